@@ -1,0 +1,52 @@
+#include "ui/WCommon.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+
+TDesktopRect VirtualDesktop()
+{
+    const QScreen* S = QGuiApplication::primaryScreen();
+    if (!S)
+        return {0, 0, 1024, 768};
+    const QRect R = S->virtualGeometry();
+    return {R.left(), R.top(), R.width(), R.height()};
+}
+
+void CentreOverOwner(QWidget* Dlg, const QWidget* Owner)
+{
+    const QRect O = Owner->frameGeometry();
+    const QRect D = Dlg->frameGeometry();
+    Dlg->move(CentreOver(O.left(), O.width(), D.width()), CentreOver(O.top(), O.height(), D.height()));
+}
+
+void KeepOnDesktop(QWidget* W)
+{
+    const QRect F = W->frameGeometry();
+    int32_t Left = F.left(), Top = F.top();
+    FitFormToDesktop(Left, Top, F.width(), F.height(), VirtualDesktop());
+    W->move(Left, Top);
+}
+
+QFont DialogFont()
+{
+    QFont F(QStringLiteral("MS Sans Serif"));
+    F.setPixelSize(11);
+    return F;
+}
+
+void SetFixedDialog(QWidget* Dlg, int ClientWidth, int ClientHeight)
+{
+    Dlg->setFixedSize(ClientWidth, ClientHeight);
+    Dlg->setWindowFlags((Dlg->windowFlags() | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint
+                         | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+                        & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+    Dlg->setFont(DialogFont());
+}
+
+void ShowErrorBox(QWidget* Parent, const QString& Text)
+{
+    QMessageBox Box(QMessageBox::Critical, QString::fromLatin1(AppTitle), Text, QMessageBox::Ok, Parent);
+    Box.exec();
+}

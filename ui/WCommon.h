@@ -1,0 +1,31 @@
+// Small window helpers shared by every form: the desktop, centring a dialog
+// over its owner, keeping it on the desktop, the dialog font and the one error
+// box of the program.
+#pragma once
+#include "storage/NOptions.h"
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+// The caption of the program's windows and of its error box.
+inline const char* const AppTitle = "Quillet";
+
+// The virtual desktop (all screens).
+TDesktopRect VirtualDesktop();
+
+// Places Dlg (outer size) centred over Owner's outer bounds.
+void CentreOverOwner(QWidget* Dlg, const QWidget* Owner);
+
+// Moves a window without resizing it so that its outer bounds lie on the desktop.
+void KeepOnDesktop(QWidget* W);
+
+// The font of every dialog: "MS Sans Serif", 11 pixels high.
+QFont DialogFont();
+
+// A dialog of a fixed client size with the fixed dialog border.
+void SetFixedDialog(QWidget* Dlg, int ClientWidth, int ClientHeight);
+
+// The error box, captioned "Quillet".
+void ShowErrorBox(QWidget* Parent, const QString& Text);
