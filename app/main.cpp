@@ -1,1 +1,58 @@
-int main() { return 0; }
+// Start-up and shut-down order: the data locations, the options before any
+// window, the main window (which loads the tree), the find dialog; at the end
+// the options are written only after every window is gone.
+#include "app/NPaths.h"
+#include "platform/NEncoding.h"
+#include "platform/NSignals.h"
+#include "storage/NOptions.h"
+#include "ui/WCommon.h"
+#include "ui/main/NDateTime.h"
+#include "ui/main/WMain.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSessionManager>
+
+#include <clocale>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication App(argc, argv);
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+
+    const TDataLocations Locations = LocationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
+
+    const TFormatSettings Formats = SystemFormatSettings();
+    TOptions Options;
+    LoadOptions(Locations.OptionsPath, Options,
+                {VirtualDesktop(), Formats.ShortDatePattern, Formats.LongTimePattern});
+
+    QApplication::setApplicationName(QString::fromLatin1(AppTitle));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(AppTitle));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
+
+    {
+        QStringList Args = QCoreApplication::arguments();
+        Args.removeFirst();
+        auto FMain = std::make_unique<TFMain>(Locations, Options, Args);
+
+        // The end of the session and termination signals close the window the
+        // ordinary way, so the note, the tree and the options are saved.
+        WatchTerminationSignals([W = FMain.get()] { W->ForceClose(); });
+        QObject::connect(&App, &QGuiApplication::commitDataRequest, FMain.get(),
+                         [W = FMain.get()](QSessionManager&) { W->ForceClose(); });
+
+        FMain->show();
+        QApplication::exec();
+    }
+
+    if (const auto Problem = SaveOptions(Locations.OptionsPath, Options)) {
+        QMessageBox Box(QMessageBox::Warning, QStringLiteral("Quillet - Problem"), BytesToScreen(*Problem),
+                        QMessageBox::Ok);
+        Box.exec();
+    }
+    return 0;
+}

@@ -4,6 +4,9 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+#include <QFontInfo>
+
+#include "platform/NEncoding.h"
 
 TDesktopRect VirtualDesktop()
 {
@@ -49,4 +52,25 @@ void ShowErrorBox(QWidget* Parent, const QString& Text)
 {
     QMessageBox Box(QMessageBox::Critical, QString::fromLatin1(AppTitle), Text, QMessageBox::Ok, Parent);
     Box.exec();
+}
+
+QFont MakeFont(const std::string& Name, int32_t PointSize, uint8_t Style)
+{
+    QFont F(BytesToScreen(Name));
+    if (PointSize > 0)
+        F.setPointSize(PointSize);
+    F.setBold(Style & fsBold);
+    F.setItalic(Style & fsItalic);
+    F.setUnderline(Style & fsUnderline);
+    F.setStrikeOut(Style & fsStrikeOut);
+    return F;
+}
+
+void ReadFont(const QFont& Font, std::string& Name, int32_t& PointSize, uint8_t& Style)
+{
+    Name = ScreenToBytes(Font.family());
+    // A font given in pixels (the design fonts) is stored in points, as the font dialog shows it.
+    PointSize = Font.pointSize() > 0 ? Font.pointSize() : int32_t(QFontInfo(Font).pointSize());
+    Style = uint8_t((Font.bold() ? fsBold : 0) | (Font.italic() ? fsItalic : 0) | (Font.underline() ? fsUnderline : 0)
+                    | (Font.strikeOut() ? fsStrikeOut : 0));
 }

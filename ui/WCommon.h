@@ -29,3 +29,7 @@ void SetFixedDialog(QWidget* Dlg, int ClientWidth, int ClientHeight);
 
 // The error box, captioned "Quillet".
 void ShowErrorBox(QWidget* Parent, const QString& Text);
+
+// A font from its stored name bytes, size in points and style set, and back.
+QFont MakeFont(const std::string& Name, int32_t PointSize, uint8_t Style);
+void ReadFont(const QFont& Font, std::string& Name, int32_t& PointSize, uint8_t& Style);

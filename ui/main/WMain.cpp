@@ -1,0 +1,830 @@
+#include "ui/main/WMain.h"
+
+#include "controls/NTreeCtl.h"
+#include "platform/NEncoding.h"
+#include "storage/NFile.h"
+#include "storage/NNoteText.h"
+#include "storage/NTreeData.h"
+#include "ui/WCommon.h"
+#include "ui/dialogs/WHelp.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <unordered_set>
+
+namespace {
+
+constexpr int AutosaveInterval = 600000; // ten minutes
+constexpr int ToolBarHeight = 25;
+constexpr int MouseLeftUp = 514;  // the tray's mouse messages
+constexpr int MouseRightUp = 517;
+
+// The tray icon's callback, carrying the mouse message that happened over it.
+class TTrayEvent : public QEvent {
+public:
+    explicit TTrayEvent(int AMouseMessage) : QEvent(WM_TRAYICON), MouseMessage(AMouseMessage) {}
+    int MouseMessage;
+};
+
+const char* const DefaultFolders[] = {"ToDo", "ISP Accounts", "Email Accounts", "Message Boards", "Addresses", "Misc"};
+
+QIcon Picture(const char* Name)
+{
+    return QIcon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(Name)));
+}
+
+} // namespace
+
+TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStringList& Args, QWidget* Parent)
+    : QMainWindow(Parent), L(Locations), Options(AOptions)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QString::fromLatin1(AppTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quillet32.xpm")));
+    QFont Design(QStringLiteral("MS Sans Serif"));
+    Design.setPointSize(8);
+    setFont(Design);
+    resize(783, 540);
+
+    auto* Central = new QWidget(this);
+    auto* Layout = new QVBoxLayout(Central);
+    Layout->setContentsMargins(0, 0, 0, 0);
+    Layout->setSpacing(0);
+    Panel1 = new QWidget(Central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(ToolBarHeight);
+    Layout->addWidget(Panel1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, Central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setOpaqueResize(true);
+    TV = new TNTreeCtrl(Splitter1);
+    TV->setObjectName(QStringLiteral("TV"));
+    TV->setContextMenuPolicy(Qt::CustomContextMenu);
+    RE = new QPlainTextEdit(Splitter1);
+    RE->setObjectName(QStringLiteral("RE"));
+    RE->setTabChangesFocus(false);
+    RE->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    RE->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    RE->setContextMenuPolicy(Qt::CustomContextMenu);
+    QFont EditorDesign(QStringLiteral("Courier New"));
+    EditorDesign.setPixelSize(13);
+    RE->setFont(EditorDesign);
+    RE->installEventFilter(this);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Layout->addWidget(Splitter1, 1);
+    setCentralWidget(Central);
+
+    SB = statusBar();
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setFixedHeight(19);
+    SB->setSizeGripEnabled(false);
+    SBText = new QLabel(SB);
+    SBText->setObjectName(QStringLiteral("SBText"));
+    SB->addWidget(SBText, 1);
+
+    CreateMenus();
+    CreateToolBar();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(AutosaveInterval);
+    connect(Timer1, &QTimer::timeout, this, &TFMain::Timer1Timer);
+    Timer1->start();
+
+    connect(TV, &QTreeWidget::currentItemChanged, this, &TFMain::TVCurrentChanged);
+    connect(TV, &TNTreeCtrl::Edited, this, &TFMain::TVEdited);
+    connect(TV, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+        // A right click selects the node under the pointer before the menu opens.
+        QTreeWidgetItem* It = TV->itemAt(P);
+        if (!It)
+            return;
+        if (It != TV->currentItem())
+            TV->setCurrentItem(It);
+        PopupMenu2->popup(TV->viewport()->mapToGlobal(P));
+    });
+    connect(RE, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
+        PM1Popup();
+        PM1->popup(RE->viewport()->mapToGlobal(P));
+    });
+    connect(RE, &QPlainTextEdit::selectionChanged, this, &TFMain::RESelectionChange);
+
+    FormCreate(Args);
+}
+
+TFMain::~TFMain()
+{
+    FormDestroy();
+}
+
+void TFMain::CreateMenus()
+{
+    struct TItem {
+        const char* Name;    // nullptr: a separator
+        const char* Caption;
+        void (TFMain::*Handler)();
+        bool Checkable;
+    };
+    auto Fill = [this](QMenu* Menu, std::initializer_list<TItem> Items) {
+        for (const TItem& I : Items) {
+            if (!I.Name) {
+                Menu->addSeparator();
+                continue;
+            }
+            QAction* A = Menu->addAction(QString::fromLatin1(I.Caption));
+            A->setObjectName(QString::fromLatin1(I.Name));
+            A->setCheckable(I.Checkable);
+            connect(A, &QAction::triggered, this, I.Handler);
+        }
+    };
+    auto Act = [this](const char* Name) { return findChild<QAction*>(QString::fromLatin1(Name)); };
+
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Fill(File1, {{"New1", "New", &TFMain::New1Click, false},
+                 {"Save1", "Save", &TFMain::Save1Click, false},
+                 {"Rename2", "Rename", &TFMain::Rename1Click, false},
+                 {nullptr, nullptr, nullptr, false},
+                 {"Exit1", "E&xit", &TFMain::Exit1Click, false}});
+
+    Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Fill(Edit1, {{"Undo1", "Undo", &TFMain::Undo1Click, false},
+                 {nullptr, nullptr, nullptr, false},
+                 {"Cut1", "Cut", &TFMain::Cut1Click, false},
+                 {"Copy1", "Copy", &TFMain::Copy1Click, false},
+                 {"Paste1", "Paste", &TFMain::Paste1Click, false},
+                 {"Delete2", "Delete", &TFMain::Delete2Click, false},
+                 {nullptr, nullptr, nullptr, false},
+                 {"SelectAll1", "Select All", &TFMain::SelectAll1Click, false}});
+    connect(Edit1, &QMenu::aboutToShow, this, &TFMain::Edit1Click);
+
+    QMenu* View1 = menuBar()->addMenu(QStringLiteral("&Options"));
+    View1->setObjectName(QStringLiteral("View1"));
+    Fill(View1, {{"SetTreeFont1", "&Tree Font...", &TFMain::SetTreeFont1Click, false},
+                 {"Font1", "T&ext Font...", &TFMain::Font1Click, false},
+                 {"WordWrap1", "Word Wrap", &TFMain::WordWrap1Click, true},
+                 {"TrayIcon1", "Tray Icon", &TFMain::TrayIcon1Click, true},
+                 {"ToolBar1", "Tool Bar", &TFMain::ToolBar1Click, true}});
+
+    QMenu* Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Fill(Help1, {{"Contents1", "Contents", &TFMain::Contents1Click, false}});
+
+    PM1 = new QMenu(this);
+    PM1->setObjectName(QStringLiteral("PM1"));
+    Fill(PM1, {{"Cut2", "Cut", &TFMain::Cut1Click, false},
+               {"Copy2", "Copy", &TFMain::Copy1Click, false},
+               {"Paste2", "Paste", &TFMain::Paste1Click, false},
+               {nullptr, nullptr, nullptr, false},
+               {"Delete3", "Delete", &TFMain::Delete2Click, false},
+               {"SelectAll2", "Select All", &TFMain::SelectAll1Click, false}});
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Fill(PopupMenu2, {{"New2", "New", &TFMain::New1Click, false}, {"Rename1", "Rename", &TFMain::Rename1Click, false}});
+
+    TrayPopup = new QMenu(this);
+    TrayPopup->setObjectName(QStringLiteral("TrayPopup"));
+    Fill(TrayPopup, {{"Restore1", "Restore", &TFMain::Restore1Click, false},
+                     {nullptr, nullptr, nullptr, false},
+                     {"Exit2", "E&xit", &TFMain::Exit1Click, false}});
+
+    Undo1 = Act("Undo1");
+    Cut1 = Act("Cut1");
+    Copy1 = Act("Copy1");
+    Paste1 = Act("Paste1");
+    Delete2 = Act("Delete2");
+    Cut2 = Act("Cut2");
+    Copy2 = Act("Copy2");
+    Paste2 = Act("Paste2");
+    Delete3 = Act("Delete3");
+    WordWrap1 = Act("WordWrap1");
+    TrayIcon1 = Act("TrayIcon1");
+    ToolBar1 = Act("ToolBar1");
+}
+
+void TFMain::CreateToolBar()
+{
+    struct TButton {
+        int Left;
+        const char* Name;
+        const char* Hint;
+        const char* Picture;
+        void (TFMain::*Handler)();
+    };
+    static const TButton Buttons[] = {
+        {3, "SpeedButton1", "New File", "new", &TFMain::New1Click},
+        {26, "SpeedButton12", "Save", "save", &TFMain::Save1Click},
+        {100, "SpeedButton9", "Cut", "cut", &TFMain::Cut1Click},
+        {123, "SpeedButton7", "Copy", "copy", &TFMain::Copy1Click},
+        {146, "SpeedButton8", "Paste", "paste", &TFMain::Paste1Click},
+        {169, "SpeedButton10", "Delete", "delete", &TFMain::Delete2Click},
+        {225, "SpeedButton13", "Word Wrap", "wordwrap", &TFMain::WordWrap1Click},
+        {254, "SpeedButton14", "Help", "help", &TFMain::Contents1Click},
+    };
+    for (const TButton& B : Buttons) {
+        auto* Btn = new QToolButton(Panel1);
+        Btn->setObjectName(QString::fromLatin1(B.Name));
+        Btn->setAutoRaise(true);
+        Btn->setGeometry(B.Left, 2, 23, 22);
+        Btn->setIconSize(QSize(16, 16));
+        Btn->setToolTip(QString::fromLatin1(B.Hint));
+        // The enabled and disabled looks of Cut, Copy, Paste and Delete have pictures of their own.
+        QIcon Icon = Picture(B.Picture);
+        const QString Off = QStringLiteral(":/toolbar/%1_off.xpm").arg(QLatin1String(B.Picture));
+        if (QFileInfo::exists(Off))
+            Icon.addFile(Off, QSize(), QIcon::Disabled);
+        Btn->setIcon(Icon);
+        connect(Btn, &QToolButton::clicked, this, B.Handler);
+    }
+    auto Button = [this](const char* Name) { return Panel1->findChild<QToolButton*>(QString::fromLatin1(Name)); };
+    SpeedButton7 = Button("SpeedButton7");
+    SpeedButton8 = Button("SpeedButton8");
+    SpeedButton9 = Button("SpeedButton9");
+    SpeedButton10 = Button("SpeedButton10");
+    SpeedButton13 = Button("SpeedButton13");
+    SpeedButton13->setCheckable(true);
+}
+
+void TFMain::FormCreate(const QStringList& Args)
+{
+    // Only the first argument counts, and "startmin" anywhere in it.
+    FMinimiseOnShow = !Args.isEmpty() && Args.first().toLower().contains(QLatin1String("startmin"));
+
+    FitRectToDesktop(Options.WindowRect, VirtualDesktop());
+    move(Options.WindowRect.Left, Options.WindowRect.Top);
+    resize(Options.WindowRect.Width(), Options.WindowRect.Height());
+    Splitter1->setSizes({Options.TreeWidth, std::max(1, Options.WindowRect.Width() - Options.TreeWidth - 3)});
+
+    RE->setFont(MakeFont(Options.TextFontName, Options.TextFontSize, Options.TextFontStyle));
+    if (!Options.TreeFontName.empty())
+        TV->setFont(MakeFont(Options.TreeFontName, Options.TreeFontSize, Options.TreeFontStyle));
+
+    TrayIcon1->setChecked(Options.TrayIcon);
+    if (Options.TrayIcon)
+        AddTrayIcon();
+    WordWrap1->setChecked(Options.WordWrap);
+    RE->setLineWrapMode(Options.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    SpeedButton13->setChecked(Options.WordWrap);
+    ToolBar1->setChecked(Options.ToolBar);
+    Panel1->setVisible(Options.ToolBar);
+
+    FClosing = false;
+    LoadTree();
+}
+
+void TFMain::showEvent(QShowEvent* E)
+{
+    QMainWindow::showEvent(E);
+    if (!FFirstShow)
+        return;
+    FFirstShow = false;
+    // The stored bounds are the outer bounds; once the frame is known, the
+    // client size is corrected so the frame fits inside them.
+    QTimer::singleShot(0, this, [this] {
+        const QRect Frame = frameGeometry(), Client = geometry();
+        const int DW = Frame.width() - Client.width(), DH = Frame.height() - Client.height();
+        if (DW > 0 || DH > 0) {
+            resize(Options.WindowRect.Width() - DW, Options.WindowRect.Height() - DH);
+            move(Options.WindowRect.Left, Options.WindowRect.Top);
+        }
+        if (FMinimiseOnShow) {
+            FMinimiseOnShow = false;
+            setWindowState(windowState() | Qt::WindowMinimized);
+        }
+    });
+}
+
+void TFMain::FormActivate()
+{
+    UpdatePasteButton();
+    RESelectionChange();
+}
+
+void TFMain::FormDestroy()
+{
+    FClosing = true;
+    if (!FNoteSaved && TV->Selected()) {
+        try {
+            SaveNoteText(NotePath(TV->Selected()));
+        } catch (const ENoteFile& E) {
+            // Only a close that could not be refused gets here with a failing save.
+            qWarning("%s", E.what());
+        }
+    }
+    const QRect R = frameGeometry();
+    Options.WindowRect = {R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
+    Options.TreeWidth = TV->width();
+    ReadFont(RE->font(), Options.TextFontName, Options.TextFontSize, Options.TextFontStyle);
+    ReadFont(TV->font(), Options.TreeFontName, Options.TreeFontSize, Options.TreeFontStyle);
+    Options.WordWrap = WordWrap1->isChecked();
+    Options.TrayIcon = TrayIcon1->isChecked();
+    Options.ToolBar = ToolBar1->isChecked();
+    SaveTree();
+    if (TrayIcon1->isChecked())
+        RemoveTrayIcon();
+    // Tearing the tree down removes every node; no note file is touched.
+    TV->blockSignals(true);
+}
+
+void TFMain::closeEvent(QCloseEvent* E)
+{
+    // A close the user asked for keeps the window open when the note cannot be
+    // saved, so nothing typed is lost; a forced close ends all the same.
+    if (!FForcedClose) {
+        if (!SaveCurrentNote()) {
+            E->ignore();
+            return;
+        }
+        FNoteSaved = true;
+    }
+    FClosing = true;
+    E->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TFMain::ForceClose()
+{
+    FForcedClose = true;
+    close();
+}
+
+bool TFMain::event(QEvent* E)
+{
+    if (E->type() == WM_NODESELECTED) {
+        NodeSelected();
+        return true;
+    }
+    if (E->type() == WM_TRAYICON) {
+        const int Message = static_cast<TTrayEvent*>(E)->MouseMessage;
+        if (Message == MouseLeftUp)
+            Restore1Click();
+        else if (Message == MouseRightUp)
+            TrayPopup->popup(QCursor::pos());
+        return true;
+    }
+    if (E->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(E);
+}
+
+void TFMain::changeEvent(QEvent* E)
+{
+    QMainWindow::changeEvent(E);
+    // Minimised with the tray option on, the window hides and only the icon
+    // remains; without a notification area it goes to the task bar as usual,
+    // since a hidden window would have no way back.
+    if (E->type() == QEvent::WindowStateChange && isMinimized() && Options.TrayIcon && Tray && Tray->isVisible()
+        && QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+// ---- Tree and notes -------------------------------------------------------
+
+std::string TFMain::NotePath(const TNode* Node) const
+{
+    return L.TextFilesPath + Node->Data.FileName;
+}
+
+QString TFMain::StatusText() const
+{
+    return SBText->text();
+}
+
+bool TFMain::FileNameHeldByOtherNode(const std::string& Name, const TNode* Except) const
+{
+    for (const TNode* N : TV->NodesInOrder())
+        if (N != Except && N->Data.FileName == Name)
+            return true;
+    return false;
+}
+
+TNode* TFMain::AddNote(TNode* Parent, const std::string& Caption)
+{
+    // A name another node holds counts as taken, so two nodes never share a file.
+    std::unordered_set<std::string> Held;
+    for (const TNode* N : TV->NodesInOrder())
+        Held.insert(N->Data.FileName);
+    const std::string Name
+        = FreeFileName(Caption, L.TextFilesPath, [&Held](const std::string& S) { return Held.count(S) > 0; });
+    auto* Node = new TNode(Caption, Name); // owned by the tree from here on
+    if (Parent)
+        Parent->addChild(Node);
+    else
+        TV->addTopLevelItem(Node);
+    return Node;
+}
+
+void TFMain::LoadTree()
+{
+    if (QFileInfo::exists(QString::fromStdString(L.TreePath))) {
+        TTreeLoad Load = ReadTreeFile(L.TreePath);
+        FTreeNeedsBackup = !Load.Complete;
+        MakeFileNamesSafe(Load.Rows, L.TextFilesPath);
+        TV->SetRows(Load.Rows);
+    } else {
+        for (const char* Caption : DefaultFolders)
+            AddNote(nullptr, Caption);
+    }
+    if (TV->topLevelItemCount() > 0)
+        TV->setCurrentItem(TV->topLevelItem(0));
+}
+
+void TFMain::SaveTree()
+{
+    if (FTreeNeedsBackup) {
+        // The tree file was not read to its end: its bytes are kept once before
+        // the first save replaces them.
+        FTreeNeedsBackup = false;
+        const QString Tree = QString::fromStdString(L.TreePath), Backup = Tree + QStringLiteral(".bak");
+        QFile::remove(Backup);
+        QFile::copy(Tree, Backup);
+    }
+    try {
+        WriteTreeFile(L.TreePath, TV->Rows());
+    } catch (const ENFile&) {
+        // A failed tree save is not reported; the tree in memory is unaffected.
+    }
+}
+
+void TFMain::LoadNoteText(const std::string& Path)
+{
+    TNoteText Note;
+    ReadNoteFile(Path, Note);
+    RE->setPlainText(Note.Text);
+    FNoteCp1252 = Note.Cp1252;
+    RE->document()->setModified(false);
+}
+
+void TFMain::SaveNoteText(const std::string& Path)
+{
+    WriteNoteFile(Path, EncodeNote(RE->toPlainText(), FNoteCp1252));
+    RE->document()->setModified(false);
+}
+
+bool TFMain::SaveCurrentNote()
+{
+    TNode* N = TV->Selected();
+    if (!N)
+        return true;
+    try {
+        SaveNoteText(NotePath(N));
+        return true;
+    } catch (const ENoteFile& E) {
+        ShowErrorBox(this, BytesToScreen(E.what()));
+        return false;
+    }
+}
+
+void TFMain::SetWaitCursor(bool On)
+{
+    if (On == FWaitCursor)
+        return;
+    FWaitCursor = On;
+    if (On)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TFMain::TVCurrentChanged(QTreeWidgetItem* Current, QTreeWidgetItem* Previous)
+{
+    if (FSwitching)
+        return;
+    if (!TVChanging(TNTreeCtrl::NodeOf(Previous))) {
+        // The note being left could not be saved: the selection stays on it,
+        // with its text still in the editor.
+        FSwitching = true;
+        TV->setCurrentItem(Previous);
+        FSwitching = false;
+        SetWaitCursor(false);
+        return;
+    }
+    Q_UNUSED(Current);
+    TVChange();
+}
+
+bool TFMain::TVChanging(TNode* Leaving)
+{
+    SetWaitCursor(true);
+    if (!Leaving)
+        return true;
+    try {
+        SaveNoteText(NotePath(Leaving));
+        return true;
+    } catch (const ENoteFile& E) {
+        SetWaitCursor(false);
+        ShowErrorBox(this, BytesToScreen(E.what()));
+        return false;
+    }
+}
+
+void TFMain::TVChange()
+{
+    QCoreApplication::postEvent(this, new QEvent(WM_NODESELECTED));
+}
+
+void TFMain::NodeSelected()
+{
+    if (TNode* N = TV->Selected()) {
+        const std::string Path = NotePath(N);
+        try {
+            LoadNoteText(Path);
+        } catch (const ENoteFile& E) {
+            SetWaitCursor(false);
+            ShowErrorBox(this, BytesToScreen(E.what()));
+            return;
+        }
+        SBText->setText(BytesToScreen(Path));
+    }
+    SetWaitCursor(false);
+}
+
+void TFMain::New1Click()
+{
+    TV->setFocus();
+    TNode* Node = AddNote(TV->Selected(), "New Folder");
+    for (QTreeWidgetItem* P = Node->parent(); P; P = P->parent())
+        P->setExpanded(true);
+    TV->scrollToItem(Node);
+    TV->setCurrentItem(Node);
+    if (TV->Selected() != Node)
+        return; // the note being left could not be saved
+    RE->clear();
+    FNoteCp1252 = false;
+    RE->document()->setModified(false);
+    TV->EditCaption(Node);
+}
+
+void TFMain::Rename1Click()
+{
+    if (TNode* N = TV->Selected())
+        TV->EditCaption(N);
+}
+
+void TFMain::TVEdited(TNode* Node, const QString& Text)
+{
+    // A caption the user left as it was keeps its bytes.
+    std::string Caption = Text == BytesToScreen(Node->Caption()) ? Node->Caption() : ScreenToBytes(Text);
+    if (Caption.empty())
+        Caption = "New Folder";
+    Node->SetCaption(Caption);
+    if (TV->Selected() != Node)
+        TV->setCurrentItem(Node);
+
+    // The node's own file counts as existing, so confirming an unchanged caption
+    // moves the note to the next free numbered name.
+    const std::string NewName = FreeFileName(FileNameBase(Caption), L.TextFilesPath,
+                                             [&](const std::string& S) { return FileNameHeldByOtherNode(S, Node); });
+    std::error_code Ignored;
+    std::filesystem::rename(NotePath(Node), L.TextFilesPath + NewName, Ignored);
+    Node->Data.FileName = NewName;
+    SBText->setText(BytesToScreen(NotePath(Node)));
+    SaveTree();
+}
+
+// ---- File, help and tray commands ------------------------------------------
+
+void TFMain::Save1Click()
+{
+    SaveCurrentNote();
+}
+
+void TFMain::Timer1Timer()
+{
+    if (TV->Selected() && RE->document()->isModified())
+        SaveCurrentNote();
+}
+
+void TFMain::Exit1Click()
+{
+    close();
+}
+
+void TFMain::Contents1Click()
+{
+    ShowHelp(this, L.HelpPath, 100);
+}
+
+void TFMain::AddTrayIcon()
+{
+    if (!Tray) {
+        Tray = new QSystemTrayIcon(windowIcon(), this);
+        Tray->setObjectName(QStringLiteral("Tray"));
+        Tray->setToolTip(QString::fromLatin1(AppTitle));
+        connect(Tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason Reason) {
+            if (Reason == QSystemTrayIcon::Trigger)
+                QCoreApplication::postEvent(this, new TTrayEvent(MouseLeftUp));
+            else if (Reason == QSystemTrayIcon::Context)
+                QCoreApplication::postEvent(this, new TTrayEvent(MouseRightUp));
+        });
+    }
+    Tray->show();
+}
+
+void TFMain::RemoveTrayIcon()
+{
+    if (Tray)
+        Tray->hide();
+}
+
+void TFMain::TrayIcon1Click()
+{
+    // The action has already flipped its check mark.
+    Options.TrayIcon = TrayIcon1->isChecked();
+    if (Options.TrayIcon)
+        AddTrayIcon();
+    else
+        RemoveTrayIcon();
+}
+
+void TFMain::Restore1Click()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---- Editor commands --------------------------------------------------------
+
+void TFMain::Undo1Click()
+{
+    RE->undo();
+}
+
+void TFMain::Cut1Click()
+{
+    RE->cut();
+    UpdatePasteButton();
+}
+
+void TFMain::Copy1Click()
+{
+    RE->copy();
+    UpdatePasteButton();
+}
+
+void TFMain::Paste1Click()
+{
+    // The editor takes the clipboard's plain text only.
+    RE->paste();
+}
+
+void TFMain::Delete2Click()
+{
+    RE->textCursor().removeSelectedText();
+    UpdatePasteButton();
+}
+
+void TFMain::SelectAll1Click()
+{
+    RE->selectAll();
+}
+
+void TFMain::WordWrap1Click()
+{
+    // Reached from the menu item (already flipped) and from the toolbar toggle
+    // (flipped itself): the menu's mark is the one truth, the button follows it.
+    if (sender() == SpeedButton13)
+        WordWrap1->setChecked(!WordWrap1->isChecked());
+    const bool On = WordWrap1->isChecked();
+    RE->setLineWrapMode(On ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    SpeedButton13->setChecked(On);
+}
+
+void TFMain::ToolBar1Click()
+{
+    // The window's outer height changes instead of the panes.
+    const bool Show = ToolBar1->isChecked();
+    setUpdatesEnabled(false);
+    resize(width(), height() + (Show ? ToolBarHeight : -ToolBarHeight));
+    Panel1->setVisible(Show);
+    setUpdatesEnabled(true);
+}
+
+void TFMain::ChooseFont(QWidget* Target)
+{
+    QFontDialog Dialog(Target->font(), this);
+    Dialog.setOption(QFontDialog::DontUseNativeDialog);
+    // No effects section: underline and strike-out are not offered.
+    for (QGroupBox* Box : Dialog.findChildren<QGroupBox*>())
+        Box->hide();
+    if (auto* Buttons = Dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* Apply = Buttons->addButton(QDialogButtonBox::Apply);
+        connect(Apply, &QPushButton::clicked, &Dialog, [&Dialog, Target] { Target->setFont(Dialog.currentFont()); });
+    }
+    if (Dialog.exec() == QDialog::Accepted)
+        Target->setFont(Dialog.selectedFont());
+}
+
+void TFMain::Font1Click()
+{
+    ChooseFont(RE);
+}
+
+void TFMain::SetTreeFont1Click()
+{
+    ChooseFont(TV);
+}
+
+void TFMain::Edit1Click()
+{
+    const bool Selection = RE->textCursor().hasSelection();
+    const QMimeData* Clip = QApplication::clipboard()->mimeData();
+    Undo1->setEnabled(RE->document()->isUndoAvailable());
+    Cut1->setEnabled(Selection);
+    Copy1->setEnabled(Selection);
+    Delete2->setEnabled(Selection);
+    Paste1->setEnabled(Clip && Clip->hasText());
+}
+
+void TFMain::PM1Popup()
+{
+    const bool Selection = RE->textCursor().hasSelection();
+    const QMimeData* Clip = QApplication::clipboard()->mimeData();
+    Cut2->setEnabled(Selection);
+    Copy2->setEnabled(Selection);
+    Delete3->setEnabled(Selection);
+    Paste2->setEnabled(Clip && Clip->hasText());
+}
+
+void TFMain::RESelectionChange()
+{
+    const bool Selection = RE->textCursor().hasSelection();
+    SpeedButton9->setEnabled(Selection);
+    SpeedButton7->setEnabled(Selection);
+    SpeedButton10->setEnabled(Selection);
+}
+
+void TFMain::UpdatePasteButton()
+{
+    const QMimeData* Clip = QApplication::clipboard()->mimeData();
+    SpeedButton8->setEnabled(Clip && Clip->hasText());
+}
+
+bool TFMain::eventFilter(QObject* Watched, QEvent* E)
+{
+    if (Watched == RE && E->type() == QEvent::KeyPress)
+        return REKeyDown(static_cast<QKeyEvent*>(E));
+    return QMainWindow::eventFilter(Watched, E);
+}
+
+bool TFMain::REKeyDown(QKeyEvent* Key)
+{
+    if (Key->key() == Qt::Key_Insert && (Key->modifiers() & Qt::ShiftModifier)) {
+        Paste1Click();
+        return true; // the editor's own Shift+Insert paste must not run too
+    }
+    if (Key->key() == Qt::Key_Y && (Key->modifiers() & Qt::ControlModifier))
+        DeleteLineAtSelectionEnd(); // the key goes on to the editor afterwards
+    return false;
+}
+
+void TFMain::DeleteLineAtSelectionEnd()
+{
+    QTextDocument* Doc = RE->document();
+    const QTextCursor Sel = RE->textCursor();
+    const QTextBlock Block = Doc->findBlock(Sel.selectionEnd());
+    if (!Block.isValid() || Doc->isEmpty())
+        return;
+    QTextCursor C(Block);
+    if (Block.next().isValid()) {
+        // The line with the break that ends it.
+        C.setPosition(Block.next().position(), QTextCursor::KeepAnchor);
+    } else {
+        // The last line: only its text; the break before it stays.
+        C.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    }
+    // The removal does not enter the undo history.
+    Doc->setUndoRedoEnabled(false);
+    C.removeSelectedText();
+    Doc->setUndoRedoEnabled(true);
+    Doc->setModified(true);
+}
