@@ -1,6 +1,7 @@
 // Start-up and shut-down order: the data locations, the options before any
 // window, the main window (which loads the tree), the find dialog; at the end
 // the options are written only after every window is gone.
+#include "app/Instance.h"
 #include "app/NPaths.h"
 #include "platform/NEncoding.h"
 #include "platform/NSignals.h"
@@ -25,6 +26,14 @@ int main(int argc, char** argv)
 
     const TDataLocations Locations = LocationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
 
+    // A second start on a notebook that is already open brings the running
+    // window to the front and ends without writing anything.
+    TInstanceGuard Guard(QString::fromStdString(Locations.ProgramDir));
+    if (!Guard.Acquire()) {
+        Guard.NotifyRunning();
+        return 0;
+    }
+
     const TFormatSettings Formats = SystemFormatSettings();
     TOptions Options;
     LoadOptions(Locations.OptionsPath, Options,
@@ -44,6 +53,8 @@ int main(int argc, char** argv)
         WatchTerminationSignals([W = FMain.get()] { W->ForceClose(); });
         QObject::connect(&App, &QGuiApplication::commitDataRequest, FMain.get(),
                          [W = FMain.get()](QSessionManager&) { W->ForceClose(); });
+
+        QObject::connect(&Guard, &TInstanceGuard::Activated, FMain.get(), &TFMain::Restore1Click);
 
         FMain->show();
         QApplication::exec();
