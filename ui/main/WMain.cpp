@@ -110,6 +110,7 @@ TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStrin
 
     CreateMenus();
     CreateToolBar();
+    CreateFontDialog();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -170,6 +171,12 @@ void TFMain::CreateMenus()
                  {"Save1", "Save", &TFMain::Save1Click, false},
                  {"Rename2", "Rename", &TFMain::Rename1Click, false},
                  {nullptr, nullptr, nullptr, false},
+                 {"Delete1", "Delete", &TFMain::Delete1Click, false},
+                 {nullptr, nullptr, nullptr, false},
+                 {"PrintSetup1", "Printer Setup...", &TFMain::PrintSetup1Click, false},
+                 {"PageSetup1", "Page Setup...", &TFMain::PageSetup1Click, false},
+                 {"Print1", "Print", &TFMain::Print1Click, false},
+                 {nullptr, nullptr, nullptr, false},
                  {"Exit1", "E&xit", &TFMain::Exit1Click, false}});
 
     Edit1 = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -181,20 +188,29 @@ void TFMain::CreateMenus()
                  {"Paste1", "Paste", &TFMain::Paste1Click, false},
                  {"Delete2", "Delete", &TFMain::Delete2Click, false},
                  {nullptr, nullptr, nullptr, false},
-                 {"SelectAll1", "Select All", &TFMain::SelectAll1Click, false}});
+                 {"SelectAll1", "Select All", &TFMain::SelectAll1Click, false},
+                 {"DeleteAll1", "Delete All", &TFMain::DeleteAll1Click, false},
+                 {nullptr, nullptr, nullptr, false},
+                 {"InsertDate1", "Insert Date", &TFMain::InsertDate1Click, false}});
     connect(Edit1, &QMenu::aboutToShow, this, &TFMain::Edit1Click);
+
+    QMenu* Search1 = menuBar()->addMenu(QStringLiteral("&Search"));
+    Search1->setObjectName(QStringLiteral("Search1"));
+    Fill(Search1, {{"Find1", "Find...", &TFMain::Find1Click, false}});
 
     QMenu* View1 = menuBar()->addMenu(QStringLiteral("&Options"));
     View1->setObjectName(QStringLiteral("View1"));
     Fill(View1, {{"SetTreeFont1", "&Tree Font...", &TFMain::SetTreeFont1Click, false},
                  {"Font1", "T&ext Font...", &TFMain::Font1Click, false},
                  {"WordWrap1", "Word Wrap", &TFMain::WordWrap1Click, true},
+                 {"DateFormat", "Date Format...", &TFMain::DateFormatClick, false},
                  {"TrayIcon1", "Tray Icon", &TFMain::TrayIcon1Click, true},
                  {"ToolBar1", "Tool Bar", &TFMain::ToolBar1Click, true}});
 
     QMenu* Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    Fill(Help1, {{"Contents1", "Contents", &TFMain::Contents1Click, false}});
+    Fill(Help1, {{"Contents1", "Contents", &TFMain::Contents1Click, false},
+                 {"About1", "About...", &TFMain::About1Click, false}});
 
     PM1 = new QMenu(this);
     PM1->setObjectName(QStringLiteral("PM1"));
@@ -207,7 +223,10 @@ void TFMain::CreateMenus()
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Fill(PopupMenu2, {{"New2", "New", &TFMain::New1Click, false}, {"Rename1", "Rename", &TFMain::Rename1Click, false}});
+    Fill(PopupMenu2, {{"New2", "New", &TFMain::New1Click, false},
+                      {"Rename1", "Rename", &TFMain::Rename1Click, false},
+                      {nullptr, nullptr, nullptr, false},
+                      {"Delete4", "Delete", &TFMain::Delete1Click, false}});
 
     TrayPopup = new QMenu(this);
     TrayPopup->setObjectName(QStringLiteral("TrayPopup"));
@@ -241,10 +260,13 @@ void TFMain::CreateToolBar()
     static const TButton Buttons[] = {
         {3, "SpeedButton1", "New File", "new", &TFMain::New1Click},
         {26, "SpeedButton12", "Save", "save", &TFMain::Save1Click},
+        {49, "SpeedButton2", "Delete File", "deletefile", &TFMain::Delete1Click},
+        {72, "SpeedButton3", "Print", "print", &TFMain::Print1Click},
         {100, "SpeedButton9", "Cut", "cut", &TFMain::Cut1Click},
         {123, "SpeedButton7", "Copy", "copy", &TFMain::Copy1Click},
         {146, "SpeedButton8", "Paste", "paste", &TFMain::Paste1Click},
         {169, "SpeedButton10", "Delete", "delete", &TFMain::Delete2Click},
+        {197, "SpeedButton11", "Find Text", "find", &TFMain::Find1Click},
         {225, "SpeedButton13", "Word Wrap", "wordwrap", &TFMain::WordWrap1Click},
         {254, "SpeedButton14", "Help", "help", &TFMain::Contents1Click},
     };
@@ -731,17 +753,29 @@ void TFMain::ToolBar1Click()
 
 void TFMain::ChooseFont(QWidget* Target)
 {
-    QFontDialog Dialog(Target->font(), this);
-    Dialog.setOption(QFontDialog::DontUseNativeDialog);
+    FontDialog->setCurrentFont(Target->font());
+    FontApply = [Target](const QFont& F) { Target->setFont(F); };
+    // On Cancel nothing is undone: a font applied with Apply stays.
+    if (FontDialog->exec() == QDialog::Accepted)
+        Target->setFont(FontDialog->selectedFont());
+}
+
+void TFMain::CreateFontDialog()
+{
+    FontDialog = new QFontDialog(this);
+    FontDialog->setObjectName(QStringLiteral("FontDialog"));
+    FontDialog->setOption(QFontDialog::DontUseNativeDialog);
     // No effects section: underline and strike-out are not offered.
-    for (QGroupBox* Box : Dialog.findChildren<QGroupBox*>())
+    for (QGroupBox* Box : FontDialog->findChildren<QGroupBox*>())
         Box->hide();
-    if (auto* Buttons = Dialog.findChild<QDialogButtonBox*>()) {
+    if (auto* Buttons = FontDialog->findChild<QDialogButtonBox*>()) {
         QPushButton* Apply = Buttons->addButton(QDialogButtonBox::Apply);
-        connect(Apply, &QPushButton::clicked, &Dialog, [&Dialog, Target] { Target->setFont(Dialog.currentFont()); });
+        Apply->setObjectName(QStringLiteral("FontApply"));
+        connect(Apply, &QPushButton::clicked, this, [this] {
+            if (FontApply)
+                FontApply(FontDialog->currentFont());
+        });
     }
-    if (Dialog.exec() == QDialog::Accepted)
-        Target->setFont(Dialog.selectedFont());
 }
 
 void TFMain::Font1Click()
@@ -827,4 +861,50 @@ void TFMain::DeleteLineAtSelectionEnd()
     C.removeSelectedText();
     Doc->setUndoRedoEnabled(true);
     Doc->setModified(true);
+}
+
+// ---- Tree commands ------------------------------------------------------------
+
+void TFMain::Delete1Click()
+{
+}
+
+void TFMain::DeleteAll1Click()
+{
+}
+
+// ---- Printing ----------------------------------------------------------------
+
+void TFMain::PrintSetup1Click()
+{
+}
+
+void TFMain::PageSetup1Click()
+{
+}
+
+void TFMain::Print1Click()
+{
+}
+
+// ---- Date and time ------------------------------------------------------------
+
+void TFMain::InsertDate1Click()
+{
+}
+
+void TFMain::DateFormatClick()
+{
+}
+
+// ---- Find ---------------------------------------------------------------------
+
+void TFMain::Find1Click()
+{
+}
+
+// ---- About --------------------------------------------------------------------
+
+void TFMain::About1Click()
+{
 }

@@ -9,9 +9,11 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <string>
 
 class QAction;
+class QFontDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -76,6 +78,20 @@ public:
     void Font1Click();
     void SetTreeFont1Click();
     void Timer1Timer();
+    void Delete1Click();
+    void DeleteAll1Click();
+    void PrintSetup1Click();
+    void PageSetup1Click();
+    void Print1Click();
+    void InsertDate1Click();
+    void DateFormatClick();
+    void Find1Click();
+    void About1Click();
+
+    // The one font dialog of the window, shared by the font commands and the
+    // page setup. Its Apply button calls FontApply, which each command sets.
+    QFontDialog* FontDialog = nullptr;
+    std::function<void(const QFont&)> FontApply;
 
 protected:
     bool event(QEvent* E) override;
@@ -104,6 +120,7 @@ private:
     bool REKeyDown(QKeyEvent* Key);
     void DeleteLineAtSelectionEnd();
     void ChooseFont(QWidget* Target);
+    void CreateFontDialog();
     bool SaveCurrentNote(); // false when the save failed (the error has been shown)
     bool FileNameHeldByOtherNode(const std::string& Name, const TNode* Except) const;
     void SetWaitCursor(bool On);
