@@ -1,5 +1,7 @@
 #include "platform/NEncoding.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace {
@@ -62,6 +64,13 @@ bool IsValidUtf8(const std::string& Bytes)
     return true;
 }
 
+QString Utf8ToText(const std::string& Bytes)
+{
+    // QString::fromUtf8 drops a leading byte-order mark; this keeps every byte.
+    QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return Decoder(QByteArrayView(Bytes.data(), qsizetype(Bytes.size())));
+}
+
 QString Cp1252ToText(const std::string& Bytes)
 {
     QString Text(qsizetype(Bytes.size()), Qt::Uninitialized);
@@ -96,7 +105,7 @@ bool TextToCp1252(const QString& Text, std::string& Out)
 QString BytesToScreen(const std::string& Bytes)
 {
     if (IsValidUtf8(Bytes))
-        return QString::fromUtf8(Bytes.data(), qsizetype(Bytes.size()));
+        return Utf8ToText(Bytes);
     return Cp1252ToText(Bytes);
 }
 

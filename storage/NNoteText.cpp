@@ -45,7 +45,7 @@ TNoteText DecodeNote(const std::string& Bytes)
 {
     TNoteText Note;
     Note.Cp1252 = !IsValidUtf8(Bytes);
-    const QString Raw = Note.Cp1252 ? Cp1252ToText(Bytes) : QString::fromUtf8(Bytes.data(), qsizetype(Bytes.size()));
+    const QString Raw = Note.Cp1252 ? Cp1252ToText(Bytes) : Utf8ToText(Bytes);
     Note.Text = UnifyLineEnds(Raw, false);
     return Note;
 }
