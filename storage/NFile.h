@@ -31,6 +31,10 @@ public:
     std::string Path;
 
     void Open(const std::string& APath);
+    // Writes are buffered: a write failure is thrown by the transfer that hit
+    // it or, at the latest, by the Sync, eof, Read or Close that flushes it,
+    // with that transfer's message and code. Handle is -1 afterwards even
+    // when closing fails, since Linux has released the descriptor anyway.
     void Close();
     void Write(const std::string& S);
     void Read(std::string& S);

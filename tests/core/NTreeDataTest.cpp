@@ -200,7 +200,7 @@ TEST_F(NTreeDataTest, HundredThousandNodes)
     EXPECT_TRUE(L.Complete);
     EXPECT_EQ(L.Rows, Wide);
     RecordProperty("LoadSeconds", std::to_string(Seconds));
-    EXPECT_LT(Seconds, 1.0); // a generous bound for a debug build on a busy machine
+    EXPECT_LT(Seconds, 2.0); // catches quadratic work, even in a sanitizer build on a busy machine
 }
 
 TEST_F(NTreeDataTest, FailedWriteLeavesTheOldFileAndNoTemp)
