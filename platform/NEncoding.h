@@ -7,6 +7,8 @@
 #include <string>
 
 bool IsValidUtf8(const std::string& Bytes);
+// Keeps a leading byte-order mark as U+FEFF, so it is written back.
+QString Utf8ToText(const std::string& Bytes);
 QString Cp1252ToText(const std::string& Bytes);
 // False when a character has no Windows-1252 byte; Out is then unspecified.
 bool TextToCp1252(const QString& Text, std::string& Out);

@@ -4,8 +4,11 @@
 // names the operation, the path and an error code.
 #pragma once
 #include <cstdint>
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class ENFile : public std::runtime_error {
 public:
@@ -28,6 +31,10 @@ public:
     std::string Path;
 
     void Open(const std::string& APath);
+    // Writes are buffered: a write failure is thrown by the transfer that hit
+    // it or, at the latest, by the Sync, eof, Read or Close that flushes it,
+    // with that transfer's message and code. Handle is -1 afterwards even
+    // when closing fails, since Linux has released the descriptor anyway.
     void Close();
     void Write(const std::string& S);
     void Read(std::string& S);
@@ -43,6 +50,33 @@ public:
     int32_t ReadInt32();
     void WriteByte(uint8_t V);
     uint8_t ReadByte();
+
+private:
+    // Transfers are buffered in both directions, but every transfer keeps the
+    // result, code and message it would have had as a call of its own: a write
+    // failure found while flushing is reported for the transfer it hit, and
+    // eof() answers from the file whenever the read-ahead is used up.
+    enum class TXfer : uint8_t { Block, StringLength, StringBody };
+    struct TMark {
+        size_t End; // offset in the write buffer just past this transfer
+        TXfer Kind;
+    };
+
+    [[noreturn]] void Fail(const char* Prefix, int32_t Code);
+    [[noreturn]] void FailWrite(TXfer Kind, int32_t Code);
+    [[noreturn]] void FailRead(TXfer Kind, int32_t Code);
+    void Put(const void* Data, size_t Count, TXfer Kind);
+    void FlushWrites();
+    void DropReadAhead(TXfer Kind);
+    // Bytes moved into Data, or -1 with errno set when nothing could be read.
+    long long Fetch(void* Data, size_t Count);
+    void Get(void* Data, size_t Count, TXfer Kind);
+
+    std::unique_ptr<char[]> RBuf;
+    size_t RPos = 0, RLen = 0;
+    std::unique_ptr<char[]> WBuf;
+    size_t WLen = 0;
+    std::vector<TMark> WMarks;
 };
 
 // Largest string length the reader accepts; a longer one is written but never read back.
