@@ -76,30 +76,30 @@ TEST_F(MainWindow, FirstStartShowsTheDefaultsAndWritesNothingUntilExit)
 
 TEST_F(MainWindow, AnUneditedRunLeavesEveryFileAsItWas)
 {
-    const std::vector<TTreeRow> Rows = {{0, "ToDo", "ToDo.txt"}, {1, "Work", "Work.txt"}, {0, "Misc", "Misc.txt"}};
-    WriteTreeFile(L.TreePath, Rows);
-    Options.WindowRect = {100, 80, 700, 560};
-    ASSERT_FALSE(SaveOptions(L.OptionsPath, Options));
+    WriteTreeFile(L.TreePath, {{0, "ToDo", "ToDo.txt"}, {1, "Work", "Work.txt"}, {0, "Misc", "Misc.txt"}});
     Dir.Write("Text Files/ToDo.txt", "first line\r\nsecond\r\n");
     Dir.Write("Text Files/Work.txt", "w\r\n");
-    // Reads the stored options back as the program would at start.
-    ASSERT_TRUE(LoadOptions(L.OptionsPath, Options, {{0, 0, 1024, 768}, "", ""}));
+    Dir.Write("Text Files/Misc.txt", "");
+    Start(); // a first run makes the options file as the program writes it
+    Exit();
     const std::string Tree = Dir.Read("ztree.dat"), Opts = Dir.Read("zoptions.dat");
 
-    Start();
-    Select(1);
-    Select(0);
-    Exit();
-    EXPECT_EQ(Dir.Read("ztree.dat"), Tree);
-    EXPECT_EQ(Note("ToDo.txt"), "first line\r\nsecond\r\n");
-    EXPECT_EQ(Note("Work.txt"), "w\r\n");
-    // The first exit stores the tree's design font; from then on a run changes nothing.
-    LoadOptions(L.OptionsPath, Options, {{0, 0, 1024, 768}, "", ""});
-    const std::string Settled = Dir.Read("zoptions.dat");
-    Start();
-    Exit();
-    EXPECT_EQ(Dir.Read("zoptions.dat"), Settled);
-    EXPECT_NE(Opts, std::string());
+    // Ended by the close box, then by a forced close (end of session, SIGTERM).
+    for (const bool Forced : {false, true}) {
+        ASSERT_TRUE(LoadOptions(L.OptionsPath, Options, {{0, 0, 1024, 768}, "", ""}));
+        Start();
+        Select(1);
+        Select(2);
+        Select(0);
+        if (Forced)
+            W->ForceClose();
+        Exit();
+        EXPECT_EQ(Dir.Read("ztree.dat"), Tree);
+        EXPECT_EQ(Dir.Read("zoptions.dat"), Opts);
+        EXPECT_EQ(Note("ToDo.txt"), "first line\r\nsecond\r\n");
+        EXPECT_EQ(Note("Work.txt"), "w\r\n");
+        EXPECT_EQ(Note("Misc.txt"), "");
+    }
 }
 
 TEST_F(MainWindow, SwitchingSavesTheNoteLeftAndLoadsTheNextOnlyWhenTheMessageIsHandled)
