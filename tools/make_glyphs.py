@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the stock button glyphs and the question box picture as XPM files.
 
-Run from the source tree's root: python3 tools/make_pictures.py
+Run from the source tree's root: python3 tools/make_glyphs.py
 
 Button glyphs: two 18x18 images side by side (the normal picture and its
 disabled outline), 16 colours, on an olive ground that the button leaves out.
