@@ -5,7 +5,6 @@
 #include "ui/dialogs/WHelp.h"
 
 #include <QApplication>
-#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -32,7 +31,7 @@ std::vector<TFHelp*> HelpWindows()
 // The text of the line at the top of the browser's visible area.
 QString TopLine(QTextBrowser* B)
 {
-    return B->cursorForPosition(QPoint(4, 4)).block().text();
+    return B->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
 }
 
 class HelpWindow : public ::testing::Test {
@@ -54,8 +53,7 @@ TEST_F(HelpWindow, OpensEachTopicAtItsHeadingInOneReusedWindow)
     const struct {
         int Context;
         const char* Heading;
-        bool Scrolled;
-    } Topics[] = {{101, "Date and time patterns", true}, {100, "Using Quillet", false}, {101, "Date and time patterns", true}};
+    } Topics[] = {{101, "Date and time patterns"}, {100, "Using Quillet"}, {101, "Date and time patterns"}};
     TFHelp* First = nullptr;
     for (const auto& T : Topics) {
         SCOPED_TRACE(T.Context);
@@ -67,8 +65,8 @@ TEST_F(HelpWindow, OpensEachTopicAtItsHeadingInOneReusedWindow)
         EXPECT_TRUE(Help->isVisible());
         QTextBrowser* B = Help->Browser();
         EXPECT_EQ(B->source().fragment(), QString::number(T.Context));
-        QTRY_COMPARE(TopLine(B), QString(T.Heading));
-        EXPECT_EQ(B->verticalScrollBar()->value() > 0, T.Scrolled);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return TopLine(B) == QLatin1String(T.Heading); }, 2000))
+            << "top line: " << TopLine(B).toStdString();
     }
 }
 

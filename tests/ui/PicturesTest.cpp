@@ -61,7 +61,9 @@ TEST(Pictures, EveryPictureLoadsAtItsSize)
 
 TEST(Pictures, TheAboutBoxIconKeepsToSixteenColours)
 {
-    EXPECT_LE(Colours(Load(":/icons/quillet32.xpm")).size(), 16);
+    const QImage Icon = Load(":/icons/quillet32.xpm");
+    ASSERT_FALSE(Icon.isNull());
+    EXPECT_LE(Colours(Icon).size(), 16);
 }
 
 TEST(Pictures, DisabledButtonsAreGreyedCopies)
@@ -70,6 +72,7 @@ TEST(Pictures, DisabledButtonsAreGreyedCopies)
         SCOPED_TRACE(Name);
         const QImage On = Load(qPrintable(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(Name))));
         const QImage Off = Load(qPrintable(QStringLiteral(":/toolbar/%1_off.xpm").arg(QLatin1String(Name))));
+        ASSERT_FALSE(On.isNull() || Off.isNull());
         EXPECT_NE(On, Off);
         for (QRgb C : Colours(Off))
             EXPECT_TRUE(C == qRgb(128, 128, 128) || C == qRgb(255, 255, 255)) << std::hex << C;
@@ -81,6 +84,7 @@ TEST(Pictures, CursorsAreBlackAndWhiteWithTheHotSpotOnTheirInk)
     for (const char* Name : {":/cursors/NODEINSERT.xpm", ":/cursors/NODECHILD.xpm"}) {
         SCOPED_TRACE(Name);
         const QImage I = Load(Name);
+        ASSERT_FALSE(I.isNull());
         EXPECT_EQ(Colours(I), (QSet<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
         // The hot spot is the top-left pixel: the drop line's or the box's corner.
         EXPECT_EQ(I.pixel(0, 0), qRgb(0, 0, 0));
