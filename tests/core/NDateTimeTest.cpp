@@ -106,7 +106,7 @@ TEST(FormatStampTest, EveryElement)
                 English());
 }
 
-TEST(FormatStampTest, ExamplesOfTheDesign)
+TEST(FormatStampTest, EverydayPatterns)
 {
     CheckStamps({{"dd/mm/yyyy", Morning, "03/02/2001"},
                  {"hh:nn:ss", Morning, "09:05:07"},
