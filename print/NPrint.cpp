@@ -1,7 +1,7 @@
 #include "print/NPrint.h"
 #include "platform/NEncoding.h"
+#include "platform/NFileSys.h"
 #include "storage/NNoteText.h"
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -237,20 +237,15 @@ qsizetype NextPieceLength(const QString& Pending, int LineWidth, const TFittedCo
 
 std::vector<QString> ReadPrintLines(const std::string& Path)
 {
-    QFile F(QFile::decodeName(QByteArray(Path.data(), qsizetype(Path.size()))));
-    if (!F.exists()) {
-        if (!F.open(QIODevice::WriteOnly))
-            throw ENoteFile("Cannot create file " + Path);
-        F.close();
-    }
-    if (!F.open(QIODevice::ReadOnly))
-        throw ENoteFile("Cannot open file " + Path);
-    QByteArray Bytes = F.readAll();
-    if (F.error() != QFileDevice::NoError)
+    // The path's bytes go to the system unchanged, as for every note file.
+    if (!PathExists(Path) && ReplaceFileContents(Path, std::string()) != 0)
+        throw ENoteFile("Cannot create file " + Path);
+    std::string Bytes;
+    if (ReadWholeFile(Path, Bytes) != 0)
         throw ENoteFile("Cannot open file " + Path);
     // Line ends are ASCII in both encodings, so the file is decoded whole and
     // split afterwards; one encoding holds for all its lines.
-    return SplitLines(BytesToScreen(std::string(Bytes.constData(), size_t(Bytes.size()))));
+    return SplitLines(BytesToScreen(Bytes));
 }
 
 TPrintOutcome PrintLines(const std::vector<QString>& Lines, const std::string& Caption,

@@ -4,11 +4,7 @@
 #include "storage/NNoteText.h"
 
 #include "platform/NEncoding.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/NFileSys.h"
 
 #include <algorithm>
 
@@ -32,11 +28,6 @@ QString UnifyLineEnds(const QString& In, bool Separators)
             Out += C;
     }
     return Out;
-}
-
-QString Q(const std::string& S)
-{
-    return QString::fromStdString(S);
 }
 
 } // namespace
@@ -63,39 +54,29 @@ std::string EncodeNote(const QString& Text, bool Cp1252)
 bool ReadNoteFile(const std::string& Path, TNoteText& Note)
 {
     Note = TNoteText();
-    if (!QFileInfo::exists(Q(Path)))
+    // Anything at the path counts as a note, so a link to nothing is reported
+    // as unreadable rather than shown as an empty note.
+    if (!PathExists(Path))
         return false;
-    QFile F(Q(Path));
-    if (!F.open(QIODevice::ReadOnly))
+    std::string Bytes;
+    if (ReadWholeFile(Path, Bytes) != 0)
         throw ENoteFile("Cannot open file " + Path);
-    const QByteArray Bytes = F.readAll();
-    if (F.error() != QFileDevice::NoError)
-        throw ENoteFile("Cannot open file " + Path);
-    Note = DecodeNote(std::string(Bytes.constData(), size_t(Bytes.size())));
+    Note = DecodeNote(Bytes);
     return true;
 }
 
 void WriteNoteFile(const std::string& Path, const std::string& Bytes)
 {
-    const QString File = Q(Path);
     // A failure here shows as the write's own failure below.
-    QDir().mkpath(QFileInfo(File).absolutePath());
+    const size_t Slash = Path.find_last_of('/');
+    if (Slash != std::string::npos && Slash > 0)
+        MakeFolders(Path.substr(0, Slash));
 
     // Leaving an unchanged note alone keeps its time stamp and spares the disk
     // a write at every switch between notes.
-    QFile Old(File);
-    if (Old.size() == qint64(Bytes.size()) && Old.open(QIODevice::ReadOnly)) {
-        const QByteArray Held = Old.readAll();
-        if (Old.error() == QFileDevice::NoError && Held.size() == qsizetype(Bytes.size()) &&
-            std::equal(Held.begin(), Held.end(), Bytes.begin()))
-            return;
-    }
-    Old.close();
-
-    QSaveFile F(File);
-    if (!F.open(QIODevice::WriteOnly))
-        throw ENoteFile("Cannot create file " + Path);
-    // An uncommitted QSaveFile removes its temporary file and leaves the old one.
-    if (F.write(Bytes.data(), qint64(Bytes.size())) != qint64(Bytes.size()) || !F.commit())
+    std::string Held;
+    if (ReadWholeFile(Path, Held) == 0 && Held == Bytes)
+        return;
+    if (ReplaceFileContents(Path, Bytes) != 0)
         throw ENoteFile("Cannot create file " + Path);
 }

@@ -6,6 +6,7 @@
 #include "storage/NFile.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -56,7 +57,9 @@ struct TByteSink {
 
 bool IsFileNameChar(char C)
 {
+    // A NUL byte ends the path the system sees: "..\0x" would name the parent.
     switch (C) {
+    case '\0':
     case '"': case '*': case '.': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
         return false;
     default:
@@ -170,7 +173,8 @@ std::string FreeFileName(const std::string& Base, const std::string& TextFilesPa
 
 bool IsSafeFileName(const std::string& FileName)
 {
-    return !FileName.empty() && FileName != "." && FileName != ".." && FileName.find_first_of("/\\") == std::string::npos;
+    return !FileName.empty() && FileName != "." && FileName != ".." &&
+           FileName.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 
 int MakeFileNamesSafe(std::vector<TTreeRow>& Rows, const std::string& TextFilesPath)

@@ -257,7 +257,8 @@ TEST(FileNameRule, BaseFromCaption)
         {" aux ", " aux "},
         {"  two  blanks ", "  two  blanks "},
         {"Caf\xE9 cr\xC3\xA8me", "Caf\xE9 cr\xC3\xA8me"},
-        {std::string("tab\there\x01", 10), std::string("tab\there\x01", 10)},
+        {std::string("tab\there\x01", 10), "tab\there\x01"}, // control bytes stay, a NUL goes
+        {std::string("\0", 1), "New Folder"},
         {"\xC1UX", "\xC1UX"}, // only A to Z are folded
     };
     for (const auto& C : Cases) {
