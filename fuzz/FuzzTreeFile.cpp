@@ -85,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         if (!StaysInTextFolder(TextFiles, Row.FileName))
             Finding("file name leaves the text folder", Row.FileName);
 
-    WriteTreeFile(Tree, Load.Rows);
+    // EncodeTree gives WriteTreeFile's bytes without its two syncs, which
+    // would slow the fuzzer fifty times.
+    const std::string Again = EncodeTree(Load.Rows);
+    WriteAll(Tree, reinterpret_cast<const uint8_t*>(Again.data()), Again.size());
     const TTreeLoad Back = ReadTreeFile(Tree);
     if (!Back.Complete || Back.Rows != Load.Rows)
         Finding("rows changed when written and read back", std::to_string(Back.Rows.size()));

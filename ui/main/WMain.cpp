@@ -302,7 +302,10 @@ void TFMain::FormCreate(const QStringList& Args)
     FitRectToDesktop(Options.WindowRect, VirtualDesktop());
     move(Options.WindowRect.Left, Options.WindowRect.Top);
     resize(Options.WindowRect.Width(), Options.WindowRect.Height());
-    Splitter1->setSizes({Options.TreeWidth, std::max(1, Options.WindowRect.Width() - Options.TreeWidth - 3)});
+    // A tree width from a damaged options file must not overflow the sum.
+    const int Width = Options.WindowRect.Width();
+    Splitter1->setSizes({Options.TreeWidth,
+                         int(std::clamp<qint64>(qint64(Width) - Options.TreeWidth - 3, 1, std::max(1, Width)))});
 
     RE->setFont(MakeFont(Options.TextFontName, Options.TextFontSize, Options.TextFontStyle));
     if (!Options.TreeFontName.empty())
@@ -498,15 +501,31 @@ void TFMain::SaveTree()
 void TFMain::LoadNoteText(const std::string& Path)
 {
     TNoteText Note;
-    ReadNoteFile(Path, Note);
+    try {
+        ReadNoteFile(Path, Note);
+    } catch (const ENoteFile&) {
+        // The editor must not go on showing the note left, or leaving this one
+        // would write that text over this note's file.
+        RE->clear();
+        FNoteCp1252 = false;
+        FNoteUnread = true;
+        RE->document()->setModified(false);
+        throw;
+    }
     RE->setPlainText(Note.Text);
     FNoteCp1252 = Note.Cp1252;
+    FNoteUnread = false;
     RE->document()->setModified(false);
 }
 
 void TFMain::SaveNoteText(const std::string& Path)
 {
+    // An empty editor standing for a file that could not be read is not
+    // written: that would replace whatever the file holds, unseen, by nothing.
+    if (FNoteUnread && !RE->document()->isModified())
+        return;
     WriteNoteFile(Path, EncodeNote(RE->toPlainText(), FNoteCp1252));
+    FNoteUnread = false;
     RE->document()->setModified(false);
 }
 
@@ -579,6 +598,7 @@ void TFMain::NodeSelected()
         try {
             LoadNoteText(Path);
         } catch (const ENoteFile& E) {
+            SBText->setText(BytesToScreen(Path));
             SetWaitCursor(false);
             ShowErrorBox(this, BytesToScreen(E.what()));
             return;
@@ -600,6 +620,7 @@ void TFMain::New1Click()
         return; // the note being left could not be saved
     RE->clear();
     FNoteCp1252 = false;
+    FNoteUnread = false;
     RE->document()->setModified(false);
     TV->EditCaption(Node);
 }

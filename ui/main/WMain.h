@@ -160,6 +160,7 @@ private:
     bool FSwitching = false;      // a selection change of our own is under way
     bool FWaitCursor = false;
     bool FNoteCp1252 = false;     // the note in the editor was read as Windows-1252
+    bool FNoteUnread = false;     // the selected note's file exists but could not be read
     bool FTreeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
     bool FMinimiseOnShow = false;  // "startmin": one minimise after the first showing
     bool FFirstShow = true;
