@@ -140,4 +140,24 @@ TEST_F(HostileNotebookWindow, TextFolderThatIsNoFolder)
     EXPECT_EQ(Root.Read("nb/Text Files"), "not a folder");
 }
 
+// Found by fuzzing the options file: numbers at the 32-bit limits overflowed
+// the window's placement and the split between tree and editor.
+TEST_F(HostileNotebookWindow, OptionsAtTheLimitsStillGiveAWorkingWindow)
+{
+    Options.WindowRect = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    Options.TreeWidth = INT32_MIN;
+    Options.TextFontSize = INT32_MIN;
+    Options.TreeFontName = "Liberation Sans";
+    Options.TreeFontSize = INT32_MAX;
+    WriteTreeFile(L.TreePath, {{0, "A", "A.txt"}});
+    Start();
+    EXPECT_TRUE(W->isVisible());
+    EXPECT_GT(W->RE->width(), 0);
+    W->RE->insertPlainText(QStringLiteral("typed"));
+    W->close();
+    W.reset();
+    EXPECT_EQ(Note("A.txt"), "typed");
+    EXPECT_GE(Options.WindowRect.Width(), 0);
+}
+
 } // namespace
