@@ -2,8 +2,8 @@
 // as start-up loads it, then placed on the desktop as the main window does.
 // The print settings go through a print job on a recording printer.
 // Beyond crashes and sanitizer reports it stops when a file that loads is not
-// written back byte for byte, or one that does not load leaves anything but
-// the defaults.
+// written back byte for byte, one that does not load leaves anything but the
+// defaults, or the window ends up off the desktop.
 #include "print/NPrint.h"
 #include "storage/NOptions.h"
 #include "support/TestPrintDevice.h"
@@ -71,12 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         std::abort();
     }
 
-    // What start-up does with the numbers: the window is fitted to the desktop
-    // and its width shared between the tree and the editor.
-    FitRectToDesktop(Opt.WindowRect, Defaults.Desktop);
-    volatile int32_t Width = Opt.WindowRect.Width(), Height = Opt.WindowRect.Height();
-    (void)Width;
-    (void)Height;
+    // What start-up does with the numbers: the window is fitted to the
+    // desktop, and must then lie on it.
+    const TDesktopRect& D = Defaults.Desktop;
+    TRect32& R = Opt.WindowRect;
+    FitRectToDesktop(R, D);
+    if (R.Left < D.Left || R.Top < D.Top || R.Width() < 0 || R.Height() < 0 || R.Right > D.Left + D.Width ||
+        R.Bottom > D.Top + D.Height) {
+        std::fprintf(stderr, "FINDING: window rectangle not on the desktop after fitting\n");
+        std::abort();
+    }
 
     // The print job with these settings: margins, font, pages.
     TTestPrintDevice Printer;
