@@ -29,8 +29,8 @@ TFDateTimeFormat::TFDateTimeFormat(QWidget* Owner, const TFormatSettings& Format
     QPalette Pal = palette();
     Pal.setColor(QPalette::Window, Pal.color(QPalette::Button));
     setPalette(Pal);
-    // Blocks the main window and what it owns, but not a help window of its
-    // own, which can then still be scrolled while the dialog is up.
+    // Blocks the main window and every window it owns, but not the help
+    // window Btn3 opens without an owner, which stays usable meanwhile.
     setWindowModality(Qt::WindowModal);
 
     auto MakeButton = [this](const char* Name, const char* Caption, int Left, int Result) {
