@@ -331,6 +331,8 @@ void TFMain::showEvent(QShowEvent* E)
     if (!FFirstShow)
         return;
     FFirstShow = false;
+    // The toolbar's states start right even where the desktop never activates the window.
+    FormActivate();
     // The stored bounds are the outer bounds; once the frame is known, the
     // client size is corrected so the frame fits inside them.
     QTimer::singleShot(0, this, [this] {
