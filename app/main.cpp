@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     {
         QStringList Args = QCoreApplication::arguments();
         Args.removeFirst();
-        auto FMain = std::make_unique<TFMain>(Locations, Options, Args);
+        auto FMain = std::make_unique<TFMain>(Locations, Options, Args, Formats);
         // Lives until the end, owned by the main window; only hidden and shown.
         FMain->FFind = new TFFind(FMain.get());
 
