@@ -7,12 +7,14 @@
 #include "storage/NTreeData.h"
 #include "ui/WCommon.h"
 #include "ui/dialogs/WDateTimeFormat.h"
+#include "ui/dialogs/WFind.h"
 #include "ui/dialogs/WHelp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -953,6 +955,16 @@ void TFMain::DateFormatClick()
 
 void TFMain::Find1Click()
 {
+    if (!FFind)
+        return;
+    // The match stays visible while the focus is in the dialog.
+    KeepSelectionVisible(RE, true);
+    FFind->SetStatus(QString());
+    FFind->TextBox->setFocus();
+    FFind->TextBox->lineEdit()->selectAll(); // typing replaces the last search text
+    FFind->show();
+    FFind->raise();
+    FFind->activateWindow();
 }
 
 // ---- About --------------------------------------------------------------------
