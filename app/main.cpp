@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     QApplication App(argc, argv);
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    InstallFontSubstitutes();
 
     const TDataLocations Locations = LocationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
 
