@@ -301,6 +301,9 @@ TBtn::TBtn(QWidget* Parent) : QPushButton(Parent)
 
 TBtn::~TBtn()
 {
+    // The widget's own destructor may still move the focus away from the
+    // button, and the application would then call a handler of a half-destroyed TBtn.
+    disconnect(qApp, &QApplication::focusChanged, this, &TBtn::FocusChanged);
     if (FWatched)
         FWatched->removeEventFilter(this);
 }
