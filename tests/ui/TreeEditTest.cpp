@@ -41,6 +41,7 @@ protected:
     {
         W = std::make_unique<TFMain>(L, Options, QStringList());
         W->show();
+        W->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
         QCoreApplication::processEvents();
     }
@@ -479,7 +480,11 @@ TEST_F(TreeDelete, TheTeardownAtExitDeletesNoFile)
 }
 
 // Not a check: with QUILLET_SCREENSHOT set to a file name, saves a picture of
-// the window with the Delete question over it (run on a real display server).
+// the window with the Delete question over it. Made for docs/ on a virtual
+// display with a window manager, from the build folder:
+//   xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'openbox & sleep 1;
+//     QT_QPA_PLATFORM=xcb QUILLET_SCREENSHOT=../docs/delete-question.png
+//     tests/quillet_ui_tests --gtest_filter=TreeDelete.Screenshot'
 TEST_F(TreeDelete, Screenshot)
 {
     const QString Out = qEnvironmentVariable("QUILLET_SCREENSHOT");
