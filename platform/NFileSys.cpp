@@ -34,3 +34,9 @@ void SyncFolderOf(const std::string& Path)
     ::fsync(Fd);
     ::close(Fd);
 }
+
+void MakeFoldersOf(const std::string& Path)
+{
+    for (size_t Slash = Path.find('/', 1); Slash != std::string::npos; Slash = Path.find('/', Slash + 1))
+        ::mkdir(Path.substr(0, Slash).c_str(), 0777);
+}

@@ -16,3 +16,7 @@ int ReplaceFile(const std::string& From, const std::string& To);
 // Makes a rename inside the folder of Path durable. Failures are ignored: some
 // file systems cannot sync a folder, and the rename has happened either way.
 void SyncFolderOf(const std::string& Path);
+
+// Creates every missing folder along the folder part of Path (byte path).
+// Failures are not reported here; the write that follows reports them.
+void MakeFoldersOf(const std::string& Path);

@@ -5,12 +5,14 @@
 
 #include "platform/NEncoding.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/NFileSys.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -34,10 +36,6 @@ QString UnifyLineEnds(const QString& In, bool Separators)
     return Out;
 }
 
-QString Q(const std::string& S)
-{
-    return QString::fromStdString(S);
-}
 
 } // namespace
 
@@ -60,42 +58,96 @@ std::string EncodeNote(const QString& Text, bool Cp1252)
     return std::string(Utf8.constData(), size_t(Utf8.size()));
 }
 
+// Note files are opened by their byte path, so a name written on Windows in
+// Windows-1252 (not valid UTF-8) still reaches its file.
+namespace {
+
+bool ReadAll(int Fd, std::string& Out)
+{
+    char Buf[65536];
+    for (;;) {
+        const ssize_t N = ::read(Fd, Buf, sizeof Buf);
+        if (N == 0)
+            return true;
+        if (N < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        Out.append(Buf, size_t(N));
+    }
+}
+
+bool WriteAll(int Fd, const std::string& Bytes)
+{
+    size_t Done = 0;
+    while (Done < Bytes.size()) {
+        const ssize_t N = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
+        if (N < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        Done += size_t(N);
+    }
+    return true;
+}
+
+struct TFd {
+    int Fd;
+    ~TFd()
+    {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+};
+
+} // namespace
+
 bool ReadNoteFile(const std::string& Path, TNoteText& Note)
 {
     Note = TNoteText();
-    if (!QFileInfo::exists(Q(Path)))
+    if (!PathExists(Path))
         return false;
-    QFile F(Q(Path));
-    if (!F.open(QIODevice::ReadOnly))
+    TFd F{::open(Path.c_str(), O_RDONLY | O_CLOEXEC)};
+    std::string Bytes;
+    if (F.Fd < 0 || !ReadAll(F.Fd, Bytes))
         throw ENoteFile("Cannot open file " + Path);
-    const QByteArray Bytes = F.readAll();
-    if (F.error() != QFileDevice::NoError)
-        throw ENoteFile("Cannot open file " + Path);
-    Note = DecodeNote(std::string(Bytes.constData(), size_t(Bytes.size())));
+    Note = DecodeNote(Bytes);
     return true;
 }
 
 void WriteNoteFile(const std::string& Path, const std::string& Bytes)
 {
-    const QString File = Q(Path);
     // A failure here shows as the write's own failure below.
-    QDir().mkpath(QFileInfo(File).absolutePath());
+    MakeFoldersOf(Path);
 
     // Leaving an unchanged note alone keeps its time stamp and spares the disk
     // a write at every switch between notes.
-    QFile Old(File);
-    if (Old.size() == qint64(Bytes.size()) && Old.open(QIODevice::ReadOnly)) {
-        const QByteArray Held = Old.readAll();
-        if (Old.error() == QFileDevice::NoError && Held.size() == qsizetype(Bytes.size()) &&
-            std::equal(Held.begin(), Held.end(), Bytes.begin()))
+    {
+        struct stat St {};
+        TFd Old{::open(Path.c_str(), O_RDONLY | O_CLOEXEC)};
+        std::string Held;
+        if (Old.Fd >= 0 && ::fstat(Old.Fd, &St) == 0 && S_ISREG(St.st_mode) && size_t(St.st_size) == Bytes.size()
+            && ReadAll(Old.Fd, Held) && Held == Bytes)
             return;
     }
-    Old.close();
 
-    QSaveFile F(File);
-    if (!F.open(QIODevice::WriteOnly))
+    // The new text is written beside the old file, made durable, and renamed
+    // over it: a crash leaves the old text or the new, whole.
+    // The temporary name is unique (mkstemp), so it can never be another note's file.
+    const size_t Slash = Path.rfind('/');
+    std::string Temp = (Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1)) + ".quillet-XXXXXX";
+    TFd F{::mkostemp(Temp.data(), O_CLOEXEC)};
+    if (F.Fd < 0)
         throw ENoteFile("Cannot create file " + Path);
-    // An uncommitted QSaveFile removes its temporary file and leaves the old one.
-    if (F.write(Bytes.data(), qint64(Bytes.size())) != qint64(Bytes.size()) || !F.commit())
+    ::fchmod(F.Fd, 0644);
+    struct stat Target {};
+    const bool Ok = WriteAll(F.Fd, Bytes) && ::fsync(F.Fd) == 0
+                    && !(::stat(Path.c_str(), &Target) == 0 && S_ISDIR(Target.st_mode));
+    if (!Ok || ::close(std::exchange(F.Fd, -1)) != 0 || ReplaceFile(Temp, Path) != 0) {
+        ::unlink(Temp.c_str());
         throw ENoteFile("Cannot create file " + Path);
+    }
+    SyncFolderOf(Path);
 }

@@ -196,10 +196,10 @@ TEST_F(TreeEdit, ConfirmingAnUnchangedCaptionMovesTheNoteToTheNextFreeNameAndBac
     Run("Rename2");
     EndEdit(Qt::Key_Return);
     EXPECT_EQ(Node(1)->Caption(), "Caf\xE9");
-    EXPECT_EQ(Note("Caf\xC3\xA9.txt"), "menu"); // the letter kept, in the system's encoding
-    EXPECT_EQ(ReadTreeFile(L.TreePath).Rows.at(1), (TTreeRow{0, "Caf\xE9", "Caf\xC3\xA9.txt"}));
+    EXPECT_EQ(Note("Caf\xE9.txt"), "menu"); // the file name keeps the caption's bytes
+    EXPECT_EQ(ReadTreeFile(L.TreePath).Rows.at(1), (TTreeRow{0, "Caf\xE9", "Caf\xE9.txt"}));
     Select(0);
-    EXPECT_EQ(Note("Caf\xC3\xA9.txt"), "menu");
+    EXPECT_EQ(Note("Caf\xE9.txt"), "menu");
 }
 
 TEST_F(TreeEdit, ACancelledEditOrANeverSavedNoteTouchesNoFile)

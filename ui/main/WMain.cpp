@@ -676,13 +676,9 @@ void TFMain::TVEdited(TNode* Node, const QString& Text)
 
     // The node's own file counts as existing, so confirming an unchanged caption
     // moves the note to the next free numbered name.
-    // Note files are opened by name through Qt, which takes names as UTF-8: a
-    // base in Windows-1252 (a caption from a notebook made on Windows) keeps its
-    // letters but is written in this system's encoding.
-    std::string Base = FileNameBase(Caption);
-    if (!IsValidUtf8(Base))
-        Base = ScreenToBytes(BytesToScreen(Base));
-    const std::string NewName = FreeFileName(Base, L.TextFilesPath,
+    // The name keeps the caption's bytes, accented Windows-1252 letters included:
+    // note files are opened by their byte path.
+    const std::string NewName = FreeFileName(FileNameBase(Caption), L.TextFilesPath,
                                              [&](const std::string& S) { return FileNameHeldByOtherNode(S, Node); });
     std::error_code Ignored;
     std::filesystem::rename(NotePath(Node), L.TextFilesPath + NewName, Ignored);
