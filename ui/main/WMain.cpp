@@ -6,6 +6,8 @@
 #include "storage/NNoteText.h"
 #include "storage/NTreeData.h"
 #include "ui/WCommon.h"
+#include "ui/dialogs/NAboutTexts.h"
+#include "ui/dialogs/WAbout.h"
 #include "ui/dialogs/WHelp.h"
 
 #include <QAbstractButton>
@@ -907,4 +909,9 @@ void TFMain::Find1Click()
 
 void TFMain::About1Click()
 {
+    // Centred over the main window even where that leaves part of the box off
+    // the desktop; it is not pulled back.
+    TFAbout Dlg(this, HomePageAddress(L.ProgramDir));
+    Dlg.HostForm = this;
+    Dlg.exec();
 }
