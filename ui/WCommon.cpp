@@ -74,3 +74,11 @@ void ReadFont(const QFont& Font, std::string& Name, int32_t& PointSize, uint8_t&
     Style = uint8_t((Font.bold() ? fsBold : 0) | (Font.italic() ? fsItalic : 0) | (Font.underline() ? fsUnderline : 0)
                     | (Font.strikeOut() ? fsStrikeOut : 0));
 }
+
+QIcon ProgramIcon()
+{
+    QIcon Icon;
+    for (int Size : {16, 32, 48, 64, 128})
+        Icon.addFile(QStringLiteral(":/icons/quillet%1.xpm").arg(Size), QSize(Size, Size));
+    return Icon;
+}

@@ -5,6 +5,7 @@
 #include "storage/NOptions.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -33,3 +34,7 @@ void ShowErrorBox(QWidget* Parent, const QString& Text);
 // A font from its stored name bytes, size in points and style set, and back.
 QFont MakeFont(const std::string& Name, int32_t PointSize, uint8_t Style);
 void ReadFont(const QFont& Font, std::string& Name, int32_t& PointSize, uint8_t& Style);
+
+// The program's icon in every size drawn, so window frames, task switchers and
+// the tray each pick a sharp one rather than scaling a single size.
+QIcon ProgramIcon();

@@ -64,7 +64,7 @@ TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStrin
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QString::fromLatin1(AppTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/quillet32.xpm")));
+    setWindowIcon(ProgramIcon());
     QFont Design(QStringLiteral("MS Sans Serif"));
     Design.setPointSize(8);
     setFont(Design);
