@@ -639,4 +639,24 @@ TEST_F(BtnDialog, HelpKindAsksForHelpOrClicks)
     EXPECT_TRUE(Dlg.isVisible());
 }
 
+TEST(BtnLifetime, AButtonDestroyedWhileItHasTheFocus)
+{
+    // The focus leaves a button only once its own destructor has run; the
+    // half-destroyed button must no longer be told of focus changes.
+    QDialog Window;
+    auto B = std::make_unique<TBtn>(&Window);
+    auto* Other = new TBtn(&Window);
+    Other->move(0, 30);
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    B->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), B.get());
+    const TBtn* Gone = B.get();
+    B.reset();
+    EXPECT_NE(QApplication::focusWidget(), Gone);
+    Other->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), Other);
+}
+
 } // namespace
