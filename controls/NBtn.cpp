@@ -301,10 +301,9 @@ TBtn::TBtn(QWidget* Parent) : QPushButton(Parent)
 
 TBtn::~TBtn()
 {
-    // The focus leaves a focused button only in QWidget's destructor, after
-    // this one: by then the button must no longer hear of focus changes.
-    if (qApp)
-        disconnect(qApp, &QApplication::focusChanged, this, &TBtn::FocusChanged);
+    // A focused button loses its focus in QWidget's destructor, which reports
+    // the change after this part of the object is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, &TBtn::FocusChanged);
     if (FWatched)
         FWatched->removeEventFilter(this);
 }

@@ -297,6 +297,16 @@ TEST_F(BtnFocus, StandardLookOutlinesTheActiveButton)
     EXPECT_NE(At(Render(*A), 0, 0), FrameC);
 }
 
+TEST_F(BtnFocus, AFocusedButtonCanBeDestroyed)
+{
+    // Losing the focus in QWidget's destructor must not reach the half-destroyed button.
+    A->setFocus();
+    ASSERT_TRUE(A->hasFocus());
+    std::unique_ptr<TBtn>(std::exchange(A, nullptr)).reset();
+    Other->setFocus();
+    EXPECT_TRUE(Other->IsActive());
+}
+
 TEST(BtnGlyph, PlacedByTheLayoutWithItsGroundLeftOut)
 {
     TBtn B;
@@ -637,26 +647,6 @@ TEST_F(BtnDialog, HelpKindAsksForHelpOrClicks)
     ASSERT_EQ(Help.count(), 2);
     EXPECT_EQ(Help.at(1).at(0).toInt(), 100);
     EXPECT_TRUE(Dlg.isVisible());
-}
-
-TEST(BtnLifetime, AButtonDestroyedWhileItHasTheFocus)
-{
-    // The focus leaves a button only once its own destructor has run; the
-    // half-destroyed button must no longer be told of focus changes.
-    QDialog Window;
-    auto B = std::make_unique<TBtn>(&Window);
-    auto* Other = new TBtn(&Window);
-    Other->move(0, 30);
-    Window.show();
-    QApplication::setActiveWindow(&Window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
-    B->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), B.get());
-    const TBtn* Gone = B.get();
-    B.reset();
-    EXPECT_NE(QApplication::focusWidget(), Gone);
-    Other->setFocus();
-    EXPECT_EQ(QApplication::focusWidget(), Other);
 }
 
 } // namespace

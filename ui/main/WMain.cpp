@@ -9,12 +9,14 @@
 #include "ui/dialogs/NAboutTexts.h"
 #include "ui/dialogs/WAbout.h"
 #include "ui/dialogs/WDateTimeFormat.h"
+#include "ui/dialogs/WFind.h"
 #include "ui/dialogs/WHelp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -955,6 +957,16 @@ void TFMain::DateFormatClick()
 
 void TFMain::Find1Click()
 {
+    if (!FFind)
+        return;
+    // The match stays visible while the focus is in the dialog.
+    KeepSelectionVisible(RE, true);
+    FFind->SetStatus(QString());
+    FFind->TextBox->setFocus();
+    FFind->TextBox->lineEdit()->selectAll(); // typing replaces the last search text
+    FFind->show();
+    FFind->raise();
+    FFind->activateWindow();
 }
 
 // ---- About --------------------------------------------------------------------

@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
+class TFFind;
 class TNode;
 class TNTreeCtrl;
 
@@ -45,6 +46,7 @@ public:
     QStatusBar* SB = nullptr;
     QWidget* Panel1 = nullptr;
     QTimer* Timer1 = nullptr;
+    TFFind* FFind = nullptr; // the find dialog, made right after this window
 
     QString StatusText() const;
     std::string NotePath(const TNode* Node) const;
