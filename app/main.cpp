@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(AppTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(AppTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
+    QApplication::setWindowIcon(ProgramIcon());
 
     {
         QStringList Args = QCoreApplication::arguments();

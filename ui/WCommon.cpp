@@ -79,3 +79,11 @@ void InstallFontSubstitutes()
 {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
+
+QIcon ProgramIcon()
+{
+    QIcon Icon;
+    for (int Size : {16, 32, 48, 64, 128})
+        Icon.addFile(QStringLiteral(":/icons/quillet%1.xpm").arg(Size), QSize(Size, Size));
+    return Icon;
+}

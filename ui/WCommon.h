@@ -5,6 +5,7 @@
 #include "storage/NOptions.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -38,3 +39,7 @@ void ReadFont(const QFont& Font, std::string& Name, int32_t& PointSize, uint8_t&
 // metric-compatible faces Debian installs; "MS Sans Serif" has no alias in
 // fontconfig and would fall to a much wider face, cutting dialog captions off.
 void InstallFontSubstitutes();
+
+// The program's icon in every size drawn, so window frames, task switchers and
+// the tray each pick a sharp one rather than scaling a single size.
+QIcon ProgramIcon();

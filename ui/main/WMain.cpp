@@ -7,6 +7,8 @@
 #include "storage/NNoteText.h"
 #include "storage/NTreeData.h"
 #include "ui/WCommon.h"
+#include "ui/dialogs/NAboutTexts.h"
+#include "ui/dialogs/WAbout.h"
 #include "ui/dialogs/WDateTimeFormat.h"
 #include "ui/dialogs/WFind.h"
 #include "ui/dialogs/WHelp.h"
@@ -96,7 +98,7 @@ TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStrin
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QString::fromLatin1(AppTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/quillet32.xpm")));
+    setWindowIcon(ProgramIcon());
     QFont Design(QStringLiteral("MS Sans Serif"));
     Design.setPointSize(8);
     setFont(Design);
@@ -1052,4 +1054,9 @@ void TFMain::Find1Click()
 
 void TFMain::About1Click()
 {
+    // Centred over the main window even where that leaves part of the box off
+    // the desktop; it is not pulled back.
+    TFAbout Dlg(this, HomePageAddress(L.ProgramDir));
+    Dlg.HostForm = this;
+    Dlg.exec();
 }
