@@ -36,6 +36,15 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Termination signals are caught from here on, so one that comes while the
+    // window is being built is handled once the event loop runs: the window
+    // then closes the ordinary way and the note, the tree and the options are saved.
+    TFMain* Running = nullptr;
+    WatchTerminationSignals([&Running] {
+        if (Running)
+            Running->ForceClose();
+    });
+
     const TFormatSettings Formats = SystemFormatSettings();
     TOptions Options;
     LoadOptions(Locations.OptionsPath, Options,
@@ -53,9 +62,8 @@ int main(int argc, char** argv)
         // Lives until the end, owned by the main window; only hidden and shown.
         FMain->FFind = new TFFind(FMain.get());
 
-        // The end of the session and termination signals close the window the
-        // ordinary way, so the note, the tree and the options are saved.
-        WatchTerminationSignals([W = FMain.get()] { W->ForceClose(); });
+        Running = FMain.get();
+        // The end of the session closes the window the ordinary way too.
         QObject::connect(&App, &QGuiApplication::commitDataRequest, FMain.get(),
                          [W = FMain.get()](QSessionManager&) { W->ForceClose(); });
 
@@ -63,6 +71,7 @@ int main(int argc, char** argv)
 
         FMain->show();
         QApplication::exec();
+        Running = nullptr;
     }
 
     if (const auto Problem = SaveOptions(Locations.OptionsPath, Options)) {

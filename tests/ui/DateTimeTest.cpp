@@ -71,6 +71,9 @@ protected:
             auto* Dlg = qobject_cast<TFDateTimeFormat*>(M);
             ASSERT_NE(Dlg, nullptr);
             EXPECT_TRUE(QTest::qWaitForWindowActive(Dlg));
+            // Under load the activation of the main window can still be on
+            // its way; the dialog's first focus is what the test looks at.
+            EXPECT_TRUE(QTest::qWaitFor([Dlg] { return Dlg->isAncestorOf(QApplication::focusWidget()); }, 3000));
             Act(Dlg);
             QApplication::processEvents();
             if (Dlg->isVisible()) {
