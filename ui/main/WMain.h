@@ -42,6 +42,8 @@ public:
     QStatusBar* SB = nullptr;
     QWidget* Panel1 = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* TreeTimer = nullptr;  // expands the node hovered during a drag
+    QTimer* TreeSTimer = nullptr; // scrolls the tree while a drag is at its edge
 
     QString StatusText() const;
     std::string NotePath(const TNode* Node) const;
@@ -88,6 +90,12 @@ public:
     void Find1Click();
     void About1Click();
 
+    // Drag and drop in the tree.
+    void TreeNDragOver(QObject* Source, int X, int Y, bool& Accept, short& mCursor);
+    void TreeNDragDrop(QObject* Source, int X, int Y, int Button, short mCursor);
+    void TreeTimerTimer();
+    void TreeSTimerTimer();
+
     // The one font dialog of the window, shared by the font commands and the
     // page setup. Its Apply button calls FontApply, which each command sets.
     QFontDialog* FontDialog = nullptr;
@@ -99,6 +107,7 @@ protected:
     void closeEvent(QCloseEvent* E) override;
     void showEvent(QShowEvent* E) override;
     bool eventFilter(QObject* Watched, QEvent* E) override;
+    void keyPressEvent(QKeyEvent* E) override;
 
 private:
     void FormCreate(const QStringList& Args);
@@ -163,4 +172,6 @@ private:
     bool FTreeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
     bool FMinimiseOnShow = false;  // "startmin": one minimise after the first showing
     bool FFirstShow = true;
+    TNode* FExpandNode = nullptr; // the node the expand timer counts for
+    bool FScrollUp = false;       // the direction of the drag's scrolling
 };
