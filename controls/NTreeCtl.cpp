@@ -259,12 +259,8 @@ void TNTreeCtrl::mouseMoveEvent(QMouseEvent* E)
     }
     if (FDragging)
         DragOverStep(viewport()->mapToGlobal(P));
-    if (!FTracking) {
-        QTreeWidget::mouseMoveEvent(E);
-        return;
-    }
     // With a button down the view would select the rows the pointer crosses,
-    // and each of them would switch notes; it sees the move without buttons.
+    // and each of them would switch notes; it sees every move without buttons.
     QMouseEvent Plain(E->type(), E->position(), E->scenePosition(), E->globalPosition(), Qt::NoButton, Qt::NoButton,
                       E->modifiers(), E->pointingDevice());
     QTreeWidget::mouseMoveEvent(&Plain);
