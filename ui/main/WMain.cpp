@@ -843,7 +843,7 @@ void TFMain::keyPressEvent(QKeyEvent* E)
 {
     // The editor's keys also work while no control of the window has the
     // focus; keys a focused control passed on are not taken for them.
-    QWidget* Focus = QApplication::focusWidget();
+    QWidget* Focus = focusWidget();
     if ((!Focus || Focus == this) && REKeyDown(E))
         return;
     QMainWindow::keyPressEvent(E);
