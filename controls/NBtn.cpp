@@ -301,6 +301,9 @@ TBtn::TBtn(QWidget* Parent) : QPushButton(Parent)
 
 TBtn::~TBtn()
 {
+    // The focus leaves this button while its QWidget part is torn down, after
+    // this destructor: the application must not call back into it then.
+    disconnect(qApp, &QApplication::focusChanged, this, &TBtn::FocusChanged);
     if (FWatched)
         FWatched->removeEventFilter(this);
 }
