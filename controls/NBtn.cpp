@@ -301,8 +301,8 @@ TBtn::TBtn(QWidget* Parent) : QPushButton(Parent)
 
 TBtn::~TBtn()
 {
-    // The focus leaves this button while its QWidget part is torn down, after
-    // this destructor: the application must not call back into it then.
+    // A focused button loses its focus in QWidget's destructor, which reports
+    // the change after this part of the object is gone.
     disconnect(qApp, &QApplication::focusChanged, this, &TBtn::FocusChanged);
     if (FWatched)
         FWatched->removeEventFilter(this);

@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
+class TFFind;
 class TNode;
 class TNTreeCtrl;
 
@@ -47,6 +48,7 @@ public:
     QTimer* Timer1 = nullptr;
     QTimer* TreeTimer = nullptr;  // expands the node hovered during a drag
     QTimer* TreeSTimer = nullptr; // scrolls the tree while a drag is at its edge
+    TFFind* FFind = nullptr; // the find dialog, made right after this window
 
     QString StatusText() const;
     std::string NotePath(const TNode* Node) const;
@@ -128,6 +130,8 @@ private:
     void TVChange();
     void NodeSelected();
     void TVEdited(TNode* Node, const QString& Text);
+    void TVDeletion(TNode* Node);
+    void RemoveNode(TNode* Node);
     void Edit1Click();
     void PM1Popup();
     void RESelectionChange();
@@ -174,6 +178,9 @@ private:
     bool FForcedClose = false;
     bool FNoteSaved = false;      // the close already saved the note
     bool FSwitching = false;      // a selection change of our own is under way
+    // The node whose text the editor holds: the selected node once its load has
+    // run; none after its removal. Only this text is ever saved into its file.
+    TNode* FHeld = nullptr;
     bool FWaitCursor = false;
     bool FNoteCp1252 = false;     // the note in the editor was read as Windows-1252
     bool FTreeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
