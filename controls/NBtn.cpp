@@ -301,6 +301,9 @@ TBtn::TBtn(QWidget* Parent) : QPushButton(Parent)
 
 TBtn::~TBtn()
 {
+    // A focused button loses its focus only in the base destructor, which
+    // would call FocusChanged on a TBtn that no longer exists.
+    disconnect(qApp, &QApplication::focusChanged, this, &TBtn::FocusChanged);
     if (FWatched)
         FWatched->removeEventFilter(this);
 }
