@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -325,12 +326,13 @@ TEST_F(PageSetup, APickedFontIsStoredOnOkOnly)
         const TOptPrn Before = Options.Print;
         bool ApplyShown = true, Handler = true;
         QFont Picked;
-        QString Line;
+        QString Line, Offered;
         W->FontApply = [](const QFont&) {};
         OnNextModalOf<TFPageSetup>([&](TFPageSetup* D) {
             OnNextModalOf<QFontDialog>([&](QFontDialog* F) {
                 ApplyShown = Apply->isVisible();
                 Handler = bool(W->FontApply);
+                Offered = F->currentFont().family();
                 F->setCurrentFont(QFont(Family, 14));
                 Picked = F->currentFont();
                 F->accept();
@@ -343,6 +345,8 @@ TEST_F(PageSetup, APickedFontIsStoredOnOkOnly)
         EXPECT_FALSE(ApplyShown);
         EXPECT_FALSE(Handler);
         EXPECT_FALSE(Apply->isHidden()); // back for the font commands
+        // "Courier New" is only a substitute's name: the dialog offers the face that draws it.
+        EXPECT_EQ(Offered, QFontInfo(QFont(QStringLiteral("Courier New"))).family());
         EXPECT_EQ(Line, QStringLiteral("%1 - %2 pt.").arg(Picked.family()).arg(Picked.pointSize()));
         if (!Ok) {
             EXPECT_EQ(Options.Print, Before);

@@ -8,7 +8,9 @@
 #include "ui/main/WMain.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,7 +146,13 @@ void TFPageSetup::ComboBox1Change()
 void TFPageSetup::Btn1Click()
 {
     QFontDialog* Dlg = FMain->FontDialog;
-    Dlg->setCurrentFont(Memo1->font());
+    // A face the system only substitutes ("Courier New" here) is not in the
+    // dialog's list, which would then offer some other face; it is shown as
+    // the face that actually draws the memo.
+    QFont Current = Memo1->font();
+    if (!QFontDatabase::hasFamily(Current.family()))
+        Current.setFamily(QFontInfo(Current).family());
+    Dlg->setCurrentFont(Current);
     // The memo takes the font only on OK, so there is nothing to apply.
     auto* Apply = Dlg->findChild<QPushButton*>(QStringLiteral("FontApply"));
     if (Apply)

@@ -165,12 +165,7 @@ void TPrintingProgress::Open(int Total)
     FDialog->UpdatePrintProgress(0, Total);
     FDialog->StartWatching();
     FDialog->show();
-    // The frame is known only once the window is up: centred again with it.
-    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-    if (FDialog && FOwner)
-        CentreOverOwner(FDialog, FOwner);
-    if (FDialog)
-        FDialog->repaint();
+    FDialog->repaint();
 }
 
 void TPrintingProgress::Update(int Current, int Total)
