@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     {
         QStringList Args = QCoreApplication::arguments();
         Args.removeFirst();
-        auto FMain = std::make_unique<TFMain>(Locations, Options, Args);
+        auto FMain = std::make_unique<TFMain>(Locations, Options, Args, Formats);
 
         // The end of the session and termination signals close the window the
         // ordinary way, so the note, the tree and the options are saved.

@@ -7,6 +7,7 @@
 #include "storage/NNoteText.h"
 #include "storage/NTreeData.h"
 #include "ui/WCommon.h"
+#include "ui/dialogs/WDateTimeFormat.h"
 #include "ui/dialogs/WHelp.h"
 #include "ui/dialogs/WPageSetup.h"
 #include "ui/dialogs/WPrinting.h"
@@ -21,11 +22,13 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -60,8 +63,9 @@ QIcon Picture(const char* Name)
 
 } // namespace
 
-TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStringList& Args, QWidget* Parent)
-    : QMainWindow(Parent), L(Locations), Options(AOptions)
+TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStringList& Args,
+               const TFormatSettings& Formats, QWidget* Parent)
+    : QMainWindow(Parent), L(Locations), Options(AOptions), FFormats(Formats)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QString::fromLatin1(AppTitle));
@@ -330,6 +334,8 @@ void TFMain::showEvent(QShowEvent* E)
     if (!FFirstShow)
         return;
     FFirstShow = false;
+    // The toolbar's states start right even where the desktop never activates the window.
+    FormActivate();
     // The stored bounds are the outer bounds; once the frame is known, the
     // client size is corrected so the frame fits inside them.
     QTimer::singleShot(0, this, [this] {
@@ -914,10 +920,56 @@ void TFMain::Print1Click()
 
 void TFMain::InsertDate1Click()
 {
+    const TMoment Now = Clock();
+    // Blanks at the ends of a pattern show in the sample only; they are
+    // dropped here for good, so the options file keeps the trimmed patterns.
+    Options.DatePattern = TrimPattern(Options.DatePattern);
+    Options.TimePattern = TrimPattern(Options.TimePattern);
+    std::string Text;
+    if (Options.InsertMode == 0 || Options.InsertMode == 2)
+        Text = FormatStamp(Options.DatePattern, Now, FFormats) + " ";
+    if (Options.InsertMode == 1 || Options.InsertMode == 2)
+        Text += FormatStamp(Options.TimePattern, Now, FFormats) + " ";
+
+    RE->setFocus();
+    // A selection is not replaced: the text goes in before it.
+    QTextCursor C = RE->textCursor();
+    C.setPosition(C.selectionStart());
+    RE->setTextCursor(C);
+    if (Text.empty())
+        return;
+    QTextDocument* Doc = RE->document();
+    // The insertion does not enter the undo history.
+    Doc->setUndoRedoEnabled(false);
+    C.insertText(BytesToScreen(Text));
+    Doc->setUndoRedoEnabled(true);
+    RE->setTextCursor(C);
+    Doc->setModified(true);
 }
 
 void TFMain::DateFormatClick()
 {
+    TFDateTimeFormat Dlg(this, FFormats, Clock, L.HelpPath);
+    Dlg.Edit1->setText(BytesToScreen(Options.DatePattern));
+    Dlg.Edit2->setText(BytesToScreen(Options.TimePattern));
+    QRadioButton* const Modes[] = {Dlg.RadioButton1, Dlg.RadioButton2, Dlg.RadioButton3};
+    if (Options.InsertMode <= 2)
+        Modes[Options.InsertMode]->setChecked(true);
+    Dlg.EditChange();
+    Dlg.HostForm = this; // centred over this window, then kept on the desktop, as it opens
+    if (Dlg.exec() != 1)
+        return;
+    // A pattern the user left as it was keeps its bytes.
+    auto Read = [](const QLineEdit* Edit, const std::string& Was) {
+        return Edit->text() == BytesToScreen(Was) ? Was : ScreenToBytes(Edit->text());
+    };
+    Options.DatePattern = Read(Dlg.Edit1, Options.DatePattern);
+    Options.TimePattern = Read(Dlg.Edit2, Options.TimePattern);
+    for (uint8_t Mode = 0; Mode < 3; ++Mode)
+        if (Modes[Mode]->isChecked()) {
+            Options.InsertMode = Mode;
+            break;
+        }
 }
 
 // ---- Find ---------------------------------------------------------------------

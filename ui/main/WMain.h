@@ -5,6 +5,7 @@
 #pragma once
 #include "app/NPaths.h"
 #include "storage/NOptions.h"
+#include "ui/main/NDateTime.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -33,8 +34,10 @@ constexpr QEvent::Type WM_NODESELECTED = QEvent::Type(1125);
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
-    // Args are the command-line arguments after the program's name.
-    TFMain(const TDataLocations& Locations, TOptions& Options, const QStringList& Args, QWidget* Parent = nullptr);
+    // Args are the command-line arguments after the program's name; Formats are
+    // the system's date and time patterns and names, read once at start.
+    TFMain(const TDataLocations& Locations, TOptions& Options, const QStringList& Args,
+           const TFormatSettings& Formats = TFormatSettings(), QWidget* Parent = nullptr);
     ~TFMain() override;
 
     TNTreeCtrl* TV = nullptr;
@@ -93,6 +96,9 @@ public:
     QFontDialog* FontDialog = nullptr;
     std::function<void(const QFont&)> FontApply;
 
+    // The moment Insert Date and the date format sample write; tests fix it.
+    std::function<TMoment()> Clock = CurrentMoment;
+
 protected:
     bool event(QEvent* E) override;
     void changeEvent(QEvent* E) override;
@@ -127,6 +133,7 @@ private:
 
     TDataLocations L;
     TOptions& Options;
+    TFormatSettings FFormats;
 
     QSplitter* Splitter1 = nullptr;
     QLabel* SBText = nullptr;
