@@ -14,6 +14,7 @@
 #include "ui/main/WMain.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -234,8 +236,9 @@ TEST_F(Printing, OtherInputIsSwallowedAndDoesNotCancel)
              Key(W->RE, Qt::Key_X, QStringLiteral("x"));
          }},
         {"close boxes", [this](TFPrinting* D) {
-             QCoreApplication::postEvent(D->windowHandle(), new QCloseEvent);
-             QCoreApplication::postEvent(W->windowHandle(), new QCloseEvent);
+             // As the window manager asks it.
+             D->windowHandle()->close();
+             W->windowHandle()->close();
          }},
     };
     for (const Case& C : Cases) {
@@ -259,6 +262,26 @@ TEST_F(Printing, OtherInputIsSwallowedAndDoesNotCancel)
         EXPECT_TRUE(W->isVisible());
         ReleaseClosed();
     }
+}
+
+// A message box that opens while the job runs (the autosave failing) takes input as usual.
+TEST_F(Printing, ABoxOpenedMidJobCanStillBeAnswered)
+{
+    TPrintingProgress Progress(W.get());
+    TActingDevice Dev;
+    bool Answered = false;
+    Dev.OnDraw = [&] {
+        if (Dev.Pieces.size() != 1)
+            return;
+        QMessageBox Box(QMessageBox::Critical, "Quillet", "Cannot create file x", QMessageBox::Ok, W.get());
+        OnNextModal([](QWidget* M) { QTest::keyClick(M, Qt::Key_Escape); });
+        // Should the key never arrive, the box is closed all the same so the test ends.
+        QTimer::singleShot(3000, &Box, [&Box] { Box.done(-1); });
+        Answered = Box.exec() != -1;
+    };
+    EXPECT_EQ(PrintLines({"one", "two"}, "A", TOptPrn{}, &Dev, Progress), TPrintOutcome::Printed);
+    EXPECT_TRUE(Answered);
+    ReleaseClosed();
 }
 
 TEST_F(Printing, WithoutAPrinterTheWindowOpensAndClosesAndThatIsAll)

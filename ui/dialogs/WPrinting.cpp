@@ -41,12 +41,17 @@ bool IsInput(QEvent::Type T)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-    // A close box clicked mid-job would destroy windows the job still uses.
-    case QEvent::Close:
         return true;
     default:
         return false;
     }
+}
+
+bool IsInput(const QEvent* E)
+{
+    // A close box clicked mid-job would destroy windows the job still uses;
+    // a close the program itself makes (a box closing) is no input.
+    return IsInput(E->type()) || (E->type() == QEvent::Close && E->spontaneous());
 }
 
 } // namespace
@@ -137,7 +142,9 @@ bool TFPrinting::IsOnCancel(QObject* Receiver, const QPointF& GlobalPos) const
 
 bool TFPrinting::eventFilter(QObject* Watched, QEvent* E)
 {
-    if (!FWatching || !IsInput(E->type()))
+    // A box that comes up mid-job (a failed autosave) must still be
+    // answerable; Qt's modality keeps everything else from the user then.
+    if (!FWatching || !IsInput(E) || QApplication::activeModalWidget())
         return QDialog::eventFilter(Watched, E);
     if (E->type() == QEvent::MouseButtonPress) {
         const auto* M = static_cast<QMouseEvent*>(E);
