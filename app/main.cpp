@@ -8,6 +8,7 @@
 #include "storage/NOptions.h"
 #include "ui/WCommon.h"
 #include "ui/main/NDateTime.h"
+#include "ui/dialogs/WFind.h"
 #include "ui/main/WMain.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     QApplication App(argc, argv);
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    InstallFontSubstitutes();
 
     const TDataLocations Locations = LocationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
 
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
         QStringList Args = QCoreApplication::arguments();
         Args.removeFirst();
         auto FMain = std::make_unique<TFMain>(Locations, Options, Args, Formats);
+        // Lives until the end, owned by the main window; only hidden and shown.
+        FMain->FFind = new TFFind(FMain.get());
 
         // The end of the session and termination signals close the window the
         // ordinary way, so the note, the tree and the options are saved.

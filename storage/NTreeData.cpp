@@ -150,8 +150,10 @@ std::string FileNameBase(const std::string& Caption)
 {
     std::string Base;
     Base.reserve(Caption.size());
+    // A NUL byte cannot stand in a file name on this system either: kept, it
+    // would cut the path short and no save of the note could ever succeed.
     for (char C : Caption)
-        if (IsFileNameChar(C))
+        if (IsFileNameChar(C) && C != '\0')
             Base.push_back(C);
     const std::string Lower = AsciiLower(Base);
     if (Base.empty() || Lower == "aux" || Lower == "prn" || Lower == "con")
@@ -170,7 +172,7 @@ std::string FreeFileName(const std::string& Base, const std::string& TextFilesPa
 
 bool IsSafeFileName(const std::string& FileName)
 {
-    return !FileName.empty() && FileName != "." && FileName != ".." && FileName.find_first_of("/\\") == std::string::npos;
+    return !FileName.empty() && FileName != "." && FileName != ".." && FileName.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 int MakeFileNamesSafe(std::vector<TTreeRow>& Rows, const std::string& TextFilesPath)

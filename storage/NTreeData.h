@@ -43,7 +43,7 @@ void WriteTreeFile(const std::string& Path, const std::vector<TTreeRow>& Rows);
 std::string EncodeTree(const std::vector<TTreeRow>& Rows);
 
 // The rename rule's base: the caption less the ten characters that cannot
-// stand in a file name; an empty base or "aux", "prn", "con" (any case) become
+// stand in a file name (and NUL); an empty base or "aux", "prn", "con" (any case) become
 // "New Folder".
 std::string FileNameBase(const std::string& Caption);
 
@@ -53,7 +53,7 @@ std::string FreeFileName(const std::string& Base, const std::string& TextFilesPa
                          const std::function<bool(const std::string&)>& Taken);
 
 // A file name from the tree file may only name a file directly inside the text
-// folder: not empty, ".", "..", absolute, nor holding "/" or "\".
+// folder: not empty, ".", "..", absolute, nor holding "/", "\" or NUL.
 bool IsSafeFileName(const std::string& FileName);
 
 // Gives every row whose FileName is unsafe a safe name made from its caption by

@@ -78,3 +78,8 @@ void ReadFont(const QFont& Font, std::string& Name, int32_t& PointSize, uint8_t&
     Style = uint8_t((Font.bold() ? fsBold : 0) | (Font.italic() ? fsItalic : 0) | (Font.underline() ? fsUnderline : 0)
                     | (Font.strikeOut() ? fsStrikeOut : 0));
 }
+
+void InstallFontSubstitutes()
+{
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+}

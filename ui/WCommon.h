@@ -33,3 +33,8 @@ void ShowErrorBox(QWidget* Parent, const QString& Text);
 // A font from its stored name bytes, size in points and style set, and back.
 QFont MakeFont(const std::string& Name, int32_t PointSize, uint8_t Style);
 void ReadFont(const QFont& Font, std::string& Name, int32_t& PointSize, uint8_t& Style);
+
+// The Windows faces the stored settings and dialogs name are drawn with the
+// metric-compatible faces Debian installs; "MS Sans Serif" has no alias in
+// fontconfig and would fall to a much wider face, cutting dialog captions off.
+void InstallFontSubstitutes();

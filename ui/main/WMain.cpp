@@ -2,13 +2,16 @@
 
 #include "controls/NTreeCtl.h"
 #include "platform/NEncoding.h"
+#include "platform/NFileSys.h"
 #include "print/QtPrintDevice.h"
 #include "storage/NFile.h"
 #include "storage/NNoteText.h"
 #include "storage/NTreeData.h"
 #include "ui/WCommon.h"
 #include "ui/dialogs/WDateTimeFormat.h"
+#include "ui/dialogs/WFind.h"
 #include "ui/dialogs/WHelp.h"
+#include "ui/dialogs/WMsg.h"
 #include "ui/dialogs/WPageSetup.h"
 #include "ui/dialogs/WPrinting.h"
 
@@ -16,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -37,7 +42,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <unordered_set>
 
 namespace {
@@ -55,6 +62,29 @@ public:
 };
 
 const char* const DefaultFolders[] = {"ToDo", "ISP Accounts", "Email Accounts", "Message Boards", "Addresses", "Misc"};
+
+// The node and its descendants, in pre-order.
+std::vector<TNode*> SubtreeOf(TNode* Root)
+{
+    std::vector<TNode*> Out;
+    std::vector<QTreeWidgetItem*> Stack{Root};
+    while (!Stack.empty()) {
+        QTreeWidgetItem* It = Stack.back();
+        Stack.pop_back();
+        Out.push_back(TNTreeCtrl::NodeOf(It));
+        for (int i = It->childCount() - 1; i >= 0; --i)
+            Stack.push_back(It->child(i));
+    }
+    return Out;
+}
+
+// Detaches a node with its subtree from the tree; the caller owns it then.
+QTreeWidgetItem* TakeNode(TNTreeCtrl* Tree, TNode* Node)
+{
+    if (QTreeWidgetItem* Parent = Node->parent())
+        return Parent->takeChild(Parent->indexOfChild(Node));
+    return Tree->takeTopLevelItem(Tree->indexOfTopLevelItem(Node));
+}
 
 QIcon Picture(const char* Name)
 {
@@ -361,9 +391,9 @@ void TFMain::FormActivate()
 void TFMain::FormDestroy()
 {
     FClosing = true;
-    if (!FNoteSaved && TV->Selected()) {
+    if (!FNoteSaved && FHeld && TV->Selected() == FHeld) {
         try {
-            SaveNoteText(NotePath(TV->Selected()));
+            SaveNoteText(NotePath(FHeld));
         } catch (const ENoteFile& E) {
             // Only a close that could not be refused gets here with a failing save.
             qWarning("%s", E.what());
@@ -522,8 +552,8 @@ void TFMain::SaveNoteText(const std::string& Path)
 bool TFMain::SaveCurrentNote()
 {
     TNode* N = TV->Selected();
-    if (!N)
-        return true;
+    if (!N || N != FHeld)
+        return true; // the note's load is still posted: the editor holds the note left, already saved
     try {
         SaveNoteText(NotePath(N));
         return true;
@@ -551,9 +581,8 @@ void TFMain::TVCurrentChanged(QTreeWidgetItem* Current, QTreeWidgetItem* Previou
     if (!TVChanging(TNTreeCtrl::NodeOf(Previous))) {
         // The note being left could not be saved: the selection stays on it,
         // with its text still in the editor.
-        FSwitching = true;
+        const QScopedValueRollback Quiet(FSwitching, true);
         TV->setCurrentItem(Previous);
-        FSwitching = false;
         SetWaitCursor(false);
         return;
     }
@@ -564,7 +593,10 @@ void TFMain::TVCurrentChanged(QTreeWidgetItem* Current, QTreeWidgetItem* Previou
 bool TFMain::TVChanging(TNode* Leaving)
 {
     SetWaitCursor(true);
-    if (!Leaving)
+    // Only the text the editor holds for the node being left is saved. While an
+    // earlier load is still posted the editor holds the note before (saved when
+    // it was left), and a removed note's text is discarded.
+    if (!Leaving || Leaving != FHeld)
         return true;
     try {
         SaveNoteText(NotePath(Leaving));
@@ -590,8 +622,16 @@ void TFMain::NodeSelected()
         } catch (const ENoteFile& E) {
             SetWaitCursor(false);
             ShowErrorBox(this, BytesToScreen(E.what()));
+            // The editor still shows the note left: the selection goes back to
+            // it (or to no node when it is gone), so that text is never saved
+            // over the file that could not be read.
+            if (TV->Selected() == N) {
+                const QScopedValueRollback Quiet(FSwitching, true);
+                TV->setCurrentItem(FHeld);
+            }
             return;
         }
+        FHeld = N;
         SBText->setText(BytesToScreen(Path));
     }
     SetWaitCursor(false);
@@ -599,17 +639,23 @@ void TFMain::NodeSelected()
 
 void TFMain::New1Click()
 {
+    TV->EndCaptionEdit();
     TV->setFocus();
     TNode* Node = AddNote(TV->Selected(), "New Folder");
     for (QTreeWidgetItem* P = Node->parent(); P; P = P->parent())
         P->setExpanded(true);
     TV->scrollToItem(Node);
     TV->setCurrentItem(Node);
-    if (TV->Selected() != Node)
-        return; // the note being left could not be saved
+    if (TV->Selected() != Node) {
+        // The note being left could not be saved and stays selected; the new
+        // node is taken back out.
+        std::unique_ptr<QTreeWidgetItem> Gone(TakeNode(TV, Node));
+        return;
+    }
     RE->clear();
     FNoteCp1252 = false;
     RE->document()->setModified(false);
+    FHeld = Node; // its empty text is what leaving it saves, even before its load runs
     TV->EditCaption(Node);
 }
 
@@ -626,17 +672,26 @@ void TFMain::TVEdited(TNode* Node, const QString& Text)
     if (Caption.empty())
         Caption = "New Folder";
     Node->SetCaption(Caption);
-    if (TV->Selected() != Node)
-        TV->setCurrentItem(Node);
+    // The node is not selected only when the edit was confirmed by selecting
+    // another node: the tree commits the edit once the selection has moved, and
+    // selecting the node back from here would save the text of one note into
+    // the other's file. The selection stays where the user put it.
 
     // The node's own file counts as existing, so confirming an unchanged caption
     // moves the note to the next free numbered name.
-    const std::string NewName = FreeFileName(FileNameBase(Caption), L.TextFilesPath,
+    // Note files are opened by name through Qt, which takes names as UTF-8: a
+    // base in Windows-1252 (a caption from a notebook made on Windows) keeps its
+    // letters but is written in this system's encoding.
+    std::string Base = FileNameBase(Caption);
+    if (!IsValidUtf8(Base))
+        Base = ScreenToBytes(BytesToScreen(Base));
+    const std::string NewName = FreeFileName(Base, L.TextFilesPath,
                                              [&](const std::string& S) { return FileNameHeldByOtherNode(S, Node); });
     std::error_code Ignored;
     std::filesystem::rename(NotePath(Node), L.TextFilesPath + NewName, Ignored);
     Node->Data.FileName = NewName;
-    SBText->setText(BytesToScreen(NotePath(Node)));
+    if (TV->Selected() == Node)
+        SBText->setText(BytesToScreen(NotePath(Node)));
     SaveTree();
 }
 
@@ -876,6 +931,38 @@ void TFMain::DeleteLineAtSelectionEnd()
 
 void TFMain::Delete1Click()
 {
+    TV->EndCaptionEdit(); // the question names the caption as confirmed
+    TNode* N = TV->Selected();
+    if (!N)
+        return;
+    TFMsg Dlg(this);
+    Dlg.HostForm = this;
+    Dlg.setWindowTitle(QStringLiteral("Quillet - Delete"));
+    Dlg.Label1->setText(QStringLiteral("Delete file \"") + BytesToScreen(N->Caption())
+                        + (N->childCount() > 0 ? QStringLiteral("\" and all files inside it?") : QStringLiteral("\"?")));
+    if (Dlg.exec() != 1 || FClosing || TV->Selected() != N)
+        return;
+    RemoveNode(N);
+}
+
+void TFMain::RemoveNode(TNode* Node)
+{
+    const std::vector<TNode*> Removed = SubtreeOf(Node);
+    if (std::find(Removed.begin(), Removed.end(), FHeld) != Removed.end())
+        FHeld = nullptr; // the editor's text for a removed note is discarded, not saved
+    // The subtree is taken out while its nodes are whole: the tree moves the
+    // selection then, and the switch it runs must still see the node it leaves.
+    std::unique_ptr<QTreeWidgetItem> Taken(TakeNode(TV, Node));
+    for (TNode* N : Removed)
+        TVDeletion(N);
+}
+
+void TFMain::TVDeletion(TNode* Node)
+{
+    // A tree file written elsewhere may give two nodes one file name: a file
+    // that a remaining node still names holds that node's text and stays.
+    if (!FClosing && !FileNameHeldByOtherNode(Node->Data.FileName, nullptr))
+        RemoveFile(NotePath(Node));
 }
 
 void TFMain::DeleteAll1Click()
@@ -976,6 +1063,16 @@ void TFMain::DateFormatClick()
 
 void TFMain::Find1Click()
 {
+    if (!FFind)
+        return;
+    // The match stays visible while the focus is in the dialog.
+    KeepSelectionVisible(RE, true);
+    FFind->SetStatus(QString());
+    FFind->TextBox->setFocus();
+    FFind->TextBox->lineEdit()->selectAll(); // typing replaces the last search text
+    FFind->show();
+    FFind->raise();
+    FFind->activateWindow();
 }
 
 // ---- About --------------------------------------------------------------------

@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
+class TFFind;
 class TNode;
 class TNTreeCtrl;
 
@@ -45,6 +46,7 @@ public:
     QStatusBar* SB = nullptr;
     QWidget* Panel1 = nullptr;
     QTimer* Timer1 = nullptr;
+    TFFind* FFind = nullptr; // the find dialog, made right after this window
 
     QString StatusText() const;
     std::string NotePath(const TNode* Node) const;
@@ -119,6 +121,8 @@ private:
     void TVChange();
     void NodeSelected();
     void TVEdited(TNode* Node, const QString& Text);
+    void TVDeletion(TNode* Node);
+    void RemoveNode(TNode* Node);
     void Edit1Click();
     void PM1Popup();
     void RESelectionChange();
@@ -165,6 +169,9 @@ private:
     bool FForcedClose = false;
     bool FNoteSaved = false;      // the close already saved the note
     bool FSwitching = false;      // a selection change of our own is under way
+    // The node whose text the editor holds: the selected node once its load has
+    // run; none after its removal. Only this text is ever saved into its file.
+    TNode* FHeld = nullptr;
     bool FWaitCursor = false;
     bool FNoteCp1252 = false;     // the note in the editor was read as Windows-1252
     bool FTreeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
