@@ -20,7 +20,11 @@ TDesktopRect VirtualDesktop()
 void CentreOverOwner(QWidget* Dlg, const QWidget* Owner)
 {
     const QRect O = Owner->frameGeometry();
-    const QRect D = Dlg->frameGeometry();
+    QSize D = Dlg->frameGeometry().size();
+    // A window not yet framed by the window manager reports its client size;
+    // its frame will be like its owner's.
+    if (D == Dlg->size() && !(Dlg->windowFlags() & Qt::FramelessWindowHint))
+        D += O.size() - Owner->size();
     Dlg->move(CentreOver(O.left(), O.width(), D.width()), CentreOver(O.top(), O.height(), D.height()));
 }
 

@@ -4,6 +4,7 @@
 #include "controls/NTreeCtl.h"
 #include "platform/NEncoding.h"
 #include "platform/NFileSys.h"
+#include "print/QtPrintDevice.h"
 #include "storage/NFile.h"
 #include "storage/NNoteText.h"
 #include "storage/NTreeData.h"
@@ -14,6 +15,8 @@
 #include "ui/dialogs/WFind.h"
 #include "ui/dialogs/WHelp.h"
 #include "ui/dialogs/WMsg.h"
+#include "ui/dialogs/WPageSetup.h"
+#include "ui/dialogs/WPrinting.h"
 #include "ui/main/NTreeDrop.h"
 
 #include <QAbstractButton>
@@ -1082,14 +1085,34 @@ void TFMain::DeleteAll1Click()
 
 void TFMain::PrintSetup1Click()
 {
+    ChoosePrinter(true, this);
 }
 
 void TFMain::PageSetup1Click()
 {
+    TFPageSetup Dlg(this);
+    Dlg.LoadPageSetup(Options.Print);
+    CentreOverOwner(&Dlg, this);
+    if (Dlg.exec() == 1)
+        Dlg.StorePageSetup(Options.Print);
 }
 
 void TFMain::Print1Click()
 {
+    // With an empty tree there is no note to print.
+    TNode* N = TV->Selected();
+    if (!N)
+        return;
+    // What prints is what the editor shows, so the note is saved first.
+    if (!SaveCurrentNote())
+        return;
+    TPrintingProgress Progress(this);
+    try {
+        PrintNoteFile(NotePath(N), N->Caption(), Options.Print, OpenPrinterContext(false).get(), Progress);
+    } catch (const ENoteFile& E) {
+        Progress.Close();
+        ShowErrorBox(this, BytesToScreen(E.what()));
+    }
 }
 
 // ---- Date and time ------------------------------------------------------------
