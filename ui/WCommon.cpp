@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include "platform/NEncoding.h"
@@ -90,4 +91,12 @@ QIcon ProgramIcon()
     for (int Size : {16, 32, 48, 64, 128})
         Icon.addFile(QStringLiteral(":/icons/quillet%1.xpm").arg(Size), QSize(Size, Size));
     return Icon;
+}
+
+QFont FontForDialog(const QFont& Font)
+{
+    QFont F = Font;
+    if (!QFontDatabase::hasFamily(F.family()))
+        F.setFamily(QFontInfo(F).family());
+    return F;
 }

@@ -149,10 +149,7 @@ void TFPageSetup::Btn1Click()
     // A face the system only substitutes ("Courier New" here) is not in the
     // dialog's list, which would then offer some other face; it is shown as
     // the face that actually draws the memo.
-    QFont Current = Memo1->font();
-    if (!QFontDatabase::hasFamily(Current.family()))
-        Current.setFamily(QFontInfo(Current).family());
-    Dlg->setCurrentFont(Current);
+    Dlg->setCurrentFont(FontForDialog(Memo1->font()));
     // The memo takes the font only on OK, so there is nothing to apply.
     auto* Apply = Dlg->findChild<QPushButton*>(QStringLiteral("FontApply"));
     if (Apply)

@@ -819,7 +819,7 @@ void TFMain::ToolBar1Click()
 
 void TFMain::ChooseFont(QWidget* Target)
 {
-    FontDialog->setCurrentFont(Target->font());
+    FontDialog->setCurrentFont(FontForDialog(Target->font()));
     FontApply = [Target](const QFont& F) { Target->setFont(F); };
     // On Cancel nothing is undone: a font applied with Apply stays.
     if (FontDialog->exec() == QDialog::Accepted)
