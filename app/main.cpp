@@ -8,6 +8,7 @@
 #include "storage/NOptions.h"
 #include "ui/WCommon.h"
 #include "ui/main/NDateTime.h"
+#include "ui/dialogs/WFind.h"
 #include "ui/main/WMain.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     CatchTerminationSignals();
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
+    InstallFontSubstitutes();
 
     const TDataLocations Locations = LocationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
 
@@ -35,6 +37,15 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Termination signals are caught from here on, so one that comes while the
+    // window is being built is handled once the event loop runs: the window
+    // then closes the ordinary way and the note, the tree and the options are saved.
+    TFMain* Running = nullptr;
+    WatchTerminationSignals([&Running] {
+        if (Running)
+            Running->ForceClose();
+    });
+
     const TFormatSettings Formats = SystemFormatSettings();
     TOptions Options;
     LoadOptions(Locations.OptionsPath, Options,
@@ -43,15 +54,17 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QString::fromLatin1(AppTitle));
     QApplication::setApplicationDisplayName(QString::fromLatin1(AppTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
+    QApplication::setWindowIcon(ProgramIcon());
 
     {
         QStringList Args = QCoreApplication::arguments();
         Args.removeFirst();
-        auto FMain = std::make_unique<TFMain>(Locations, Options, Args);
+        auto FMain = std::make_unique<TFMain>(Locations, Options, Args, Formats);
+        // Lives until the end, owned by the main window; only hidden and shown.
+        FMain->FFind = new TFFind(FMain.get());
 
-        // The end of the session and termination signals close the window the
-        // ordinary way, so the note, the tree and the options are saved.
-        WatchTerminationSignals([W = FMain.get()] { W->ForceClose(); });
+        Running = FMain.get();
+        // The end of the session closes the window the ordinary way too.
         QObject::connect(&App, &QGuiApplication::commitDataRequest, FMain.get(),
                          [W = FMain.get()](QSessionManager&) { W->ForceClose(); });
 
@@ -59,6 +72,7 @@ int main(int argc, char** argv)
 
         FMain->show();
         QApplication::exec();
+        Running = nullptr;
     }
 
     if (const auto Problem = SaveOptions(Locations.OptionsPath, Options)) {

@@ -301,6 +301,9 @@ TBtn::TBtn(QWidget* Parent) : QPushButton(Parent)
 
 TBtn::~TBtn()
 {
+    // A focused button loses its focus in QWidget's destructor, which reports
+    // the change after this part of the object is gone.
+    disconnect(qApp, &QApplication::focusChanged, this, &TBtn::FocusChanged);
     if (FWatched)
         FWatched->removeEventFilter(this);
 }

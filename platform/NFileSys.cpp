@@ -52,14 +52,15 @@ int WriteAll(int Fd, const std::string& Bytes)
     return 0;
 }
 
-// A new file named Base + "." + six random characters, made with O_EXCL so
-// it never takes over a file that is already there.
-int CreateTempBeside(const std::string& Base, std::string& Temp)
+// A new hidden file in Folder, ".quillet-" and six random characters, made
+// with O_EXCL so it never takes over a file that is already there. Its name
+// does not grow with the note's, and one left by a crash stays out of sight.
+int CreateTempIn(const std::string& Folder, std::string& Temp)
 {
     static std::mt19937 Rng{std::random_device{}()};
     static const char Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int Try = 0; Try < 100; ++Try) {
-        Temp = Base + ".";
+        Temp = Folder + "/.quillet-";
         for (int I = 0; I < 6; ++I)
             Temp += Chars[std::uniform_int_distribution<int>(0, int(sizeof Chars) - 2)(Rng)];
         // 0666 less the umask, as any new file gets.
@@ -99,23 +100,6 @@ int ReadWholeFile(const std::string& Path, std::string& Bytes)
     return Error;
 }
 
-int MakeFolders(const std::string& Folder)
-{
-    struct stat St {};
-    if (Folder.empty() || ::stat(Folder.c_str(), &St) == 0)
-        return Folder.empty() || S_ISDIR(St.st_mode) ? 0 : ENOTDIR;
-    std::string Trimmed = Folder;
-    while (Trimmed.size() > 1 && Trimmed.back() == '/')
-        Trimmed.pop_back();
-    const size_t Slash = Trimmed.find_last_of('/');
-    if (Slash != std::string::npos && Slash > 0)
-        if (const int E = MakeFolders(Trimmed.substr(0, Slash)); E != 0)
-            return E;
-    if (::mkdir(Trimmed.c_str(), 0777) == -1 && errno != EEXIST)
-        return errno;
-    return 0;
-}
-
 int ReplaceFileContents(const std::string& Path, const std::string& Bytes)
 {
     // Through a link, the file it names is the one replaced; the link stays.
@@ -134,7 +118,7 @@ int ReplaceFileContents(const std::string& Path, const std::string& Bytes)
         return EISDIR;
 
     std::string Temp;
-    const int Fd = CreateTempBeside(Target, Temp);
+    const int Fd = CreateTempIn(FolderOf(Target), Temp);
     if (Fd == -1)
         return errno;
     int Error = 0;
@@ -163,4 +147,10 @@ void SyncFolderOf(const std::string& Path)
         return;
     ::fsync(Fd);
     ::close(Fd);
+}
+
+void MakeFoldersOf(const std::string& Path)
+{
+    for (size_t Slash = Path.find('/', 1); Slash != std::string::npos; Slash = Path.find('/', Slash + 1))
+        ::mkdir(Path.substr(0, Slash).c_str(), 0777);
 }

@@ -22,12 +22,14 @@ void SyncFolderOf(const std::string& Path);
 // Reads the whole file. Returns 0, or the system's error code.
 int ReadWholeFile(const std::string& Path, std::string& Bytes);
 
-// Makes a folder and the missing folders above it. Returns 0, or the error code.
-int MakeFolders(const std::string& Folder);
-
 // Replaces the file at Path by Bytes in one step: they are written to a new
-// file beside it, synced and renamed over it, so a crash leaves the old content
-// or the new, whole. A link is followed to the file it names, whose
-// permissions are kept. Returns 0, or the error code; the old file is then
-// untouched and no temporary file is left.
+// hidden file beside it (".quillet-" and six random characters), synced and
+// renamed over it, so a crash leaves the old content or the new, whole. A link
+// is followed to the file it names, whose permissions are kept; a link to
+// nothing is refused (ENOENT). Returns 0, or the error code; the old file is
+// then untouched and no temporary file is left.
 int ReplaceFileContents(const std::string& Path, const std::string& Bytes);
+
+// Creates every missing folder along the folder part of Path (byte path).
+// Failures are not reported here; the write that follows reports them.
+void MakeFoldersOf(const std::string& Path);

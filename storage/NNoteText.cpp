@@ -68,9 +68,7 @@ bool ReadNoteFile(const std::string& Path, TNoteText& Note)
 void WriteNoteFile(const std::string& Path, const std::string& Bytes)
 {
     // A failure here shows as the write's own failure below.
-    const size_t Slash = Path.find_last_of('/');
-    if (Slash != std::string::npos && Slash > 0)
-        MakeFolders(Path.substr(0, Slash));
+    MakeFoldersOf(Path);
 
     // Leaving an unchanged note alone keeps its time stamp and spares the disk
     // a write at every switch between notes.

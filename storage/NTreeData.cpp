@@ -57,9 +57,7 @@ struct TByteSink {
 
 bool IsFileNameChar(char C)
 {
-    // A NUL byte ends the path the system sees: "..\0x" would name the parent.
     switch (C) {
-    case '\0':
     case '"': case '*': case '.': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
         return false;
     default:
@@ -153,8 +151,10 @@ std::string FileNameBase(const std::string& Caption)
 {
     std::string Base;
     Base.reserve(Caption.size());
+    // A NUL byte cannot stand in a file name on this system either: kept, it
+    // would cut the path short and no save of the note could ever succeed.
     for (char C : Caption)
-        if (IsFileNameChar(C))
+        if (IsFileNameChar(C) && C != '\0')
             Base.push_back(C);
     // Room for the largest number FreeFileName may append, and ".txt".
     constexpr size_t MaxBase = MaxFileNameBytes - 20 - 4;

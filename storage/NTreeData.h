@@ -43,9 +43,8 @@ void WriteTreeFile(const std::string& Path, const std::vector<TTreeRow>& Rows);
 // The bytes WriteTreeFile writes, for tests and benchmarks.
 std::string EncodeTree(const std::vector<TTreeRow>& Rows);
 
-// Longest file name the text folder takes: the system's 255 bytes less the
-// seven of the temporary file written beside a note.
-constexpr size_t MaxFileNameBytes = 248;
+// Longest file name the system takes (NAME_MAX).
+constexpr size_t MaxFileNameBytes = 255;
 
 // The rename rule's base: the caption less the ten characters that cannot
 // stand in a file name, and less NUL bytes, which no system path can hold; an

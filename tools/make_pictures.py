@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Draws Quillet's pictures and writes them as XPM files under resources/.
 
+The program icons are also written as PNG: desktops look up an application's
+icon in the hicolor theme, where PNG is what every one of them reads (XPM is
+kept there for old programs only and newer desktops skip it).
+
 Every picture is drawn here, either as pixel art (small pictures read best
 when placed pixel by pixel) or from a few shapes scaled to the size asked for
 (the larger program icons). Only the 16 colours of the classic desktop palette
@@ -10,7 +14,9 @@ Run from anywhere:  python3 tools/make_pictures.py
 """
 
 import os
+import struct
 import sys
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir)
 RES = os.path.normpath(os.path.join(ROOT, "resources"))
@@ -189,6 +195,27 @@ def write_xpm(cv, path, hotspot=None):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def write_png(cv, path):
+    """An 8-bit RGBA PNG; the same canvas always gives the same bytes."""
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = bytearray()
+    for row in cv.px:
+        raw.append(0)  # no filter
+        for c in row:
+            raw += b"\0\0\0\0" if c == CLEAR else bytes.fromhex(PALETTE[c][1:]) + b"\xff"
+    png = (b"\x89PNG\r\n\x1a\n"
+           + chunk(b"IHDR", struct.pack(">IIBBBBB", cv.w, cv.h, 8, 6, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+           + chunk(b"IEND", b""))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png)
 
 
 # ---------------------------------------------------------------- toolbar
@@ -571,9 +598,10 @@ def icon_scaled(n):
 
 def main():
     icons = os.path.join(RES, "icons")
-    write_xpm(art(ICON16), os.path.join(icons, "quillet16.xpm"))
-    for n in (32, 48, 64, 128):
-        write_xpm(icon_scaled(n), os.path.join(icons, "quillet%d.xpm" % n))
+    for n in (16, 32, 48, 64, 128):
+        cv = art(ICON16) if n == 16 else icon_scaled(n)
+        write_xpm(cv, os.path.join(icons, "quillet%d.xpm" % n))
+        write_png(cv, os.path.join(icons, "quillet%d.png" % n))
 
     tb = os.path.join(RES, "toolbar")
     pictures = {

@@ -5,6 +5,7 @@
 #include "storage/NOptions.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -33,3 +34,17 @@ void ShowErrorBox(QWidget* Parent, const QString& Text);
 // A font from its stored name bytes, size in points and style set, and back.
 QFont MakeFont(const std::string& Name, int32_t PointSize, uint8_t Style);
 void ReadFont(const QFont& Font, std::string& Name, int32_t& PointSize, uint8_t& Style);
+
+// The Windows faces the stored settings and dialogs name are drawn with the
+// metric-compatible faces Debian installs; "MS Sans Serif" has no alias in
+// fontconfig and would fall to a much wider face, cutting dialog captions off.
+void InstallFontSubstitutes();
+
+// The program's icon in every size drawn, so window frames, task switchers and
+// the tray each pick a sharp one rather than scaling a single size.
+QIcon ProgramIcon();
+
+// The font as the font dialog should show it: a name that is only a
+// substitute ("Courier New", "MS Sans Serif") is not in the dialog's list, so
+// it opens on the face that really draws the text.
+QFont FontForDialog(const QFont& Font);

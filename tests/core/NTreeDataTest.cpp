@@ -257,9 +257,10 @@ TEST(FileNameRule, BaseFromCaption)
         {" aux ", " aux "},
         {"  two  blanks ", "  two  blanks "},
         {"Caf\xE9 cr\xC3\xA8me", "Caf\xE9 cr\xC3\xA8me"},
-        {std::string("tab\there\x01", 10), "tab\there\x01"}, // control bytes stay, a NUL goes
-        {std::string("\0", 1), "New Folder"},
+        {"tab\there\x01", "tab\there\x01"},
         {"\xC1UX", "\xC1UX"}, // only A to Z are folded
+        {std::string("nul\0in", 6), "nulin"},
+        {std::string("\0", 1), "New Folder"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Caption);
@@ -290,6 +291,7 @@ TEST(FileNameRule, SafeNames)
         SCOPED_TRACE(Unsafe);
         EXPECT_FALSE(IsSafeFileName(Unsafe));
     }
+    EXPECT_FALSE(IsSafeFileName(std::string("a\0b.txt", 7))); // the path would end at the NUL
     for (const char* Safe : {"a.txt", "...", ".hidden", "a..b", "New Folder2.txt", "Caf\xE9.txt", "x"}) {
         SCOPED_TRACE(Safe);
         EXPECT_TRUE(IsSafeFileName(Safe));

@@ -297,6 +297,16 @@ TEST_F(BtnFocus, StandardLookOutlinesTheActiveButton)
     EXPECT_NE(At(Render(*A), 0, 0), FrameC);
 }
 
+TEST_F(BtnFocus, AFocusedButtonCanBeDestroyed)
+{
+    // Losing the focus in QWidget's destructor must not reach the half-destroyed button.
+    A->setFocus();
+    ASSERT_TRUE(A->hasFocus());
+    std::unique_ptr<TBtn>(std::exchange(A, nullptr)).reset();
+    Other->setFocus();
+    EXPECT_TRUE(Other->IsActive());
+}
+
 TEST(BtnGlyph, PlacedByTheLayoutWithItsGroundLeftOut)
 {
     TBtn B;

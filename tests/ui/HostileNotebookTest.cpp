@@ -79,36 +79,28 @@ TEST_F(HostileNotebookWindow, UnreadableNotesAreReportedAndNeverTakeAnotherNotes
     Root.Write("nb/Text Files/A.txt", "alpha");
     Root.Write("nb/Text Files/C.txt", "gamma");
     fs::create_directory(L.TextFilesPath + "Folder.txt");
-    ASSERT_EQ(::symlink(Root.File("outside/x.txt").c_str(), (L.TextFilesPath + "Dangling.txt").c_str()), 0);
+    const std::string Dangling = L.TextFilesPath + "Dangling.txt";
+    ASSERT_EQ(::symlink(Root.File("outside/x.txt").c_str(), Dangling.c_str()), 0);
     Start();
     ASSERT_EQ(W->RE->toPlainText(), QStringLiteral("alpha"));
+    W->RE->insertPlainText(QStringLiteral("edited "));
 
     for (int Unreadable : {1, 2}) {
         const std::string Path = L.TextFilesPath + Node(Unreadable)->Data.FileName;
         SCOPED_TRACE(Path);
-        // Reported; the editor does not go on showing the note left.
+        // Reported; the selection goes back to the note left, with its text.
         EXPECT_EQ(Select(Unreadable), QString::fromStdString("Cannot open file " + Path));
-        EXPECT_EQ(W->TV->Selected(), Node(Unreadable));
-        EXPECT_EQ(W->RE->toPlainText(), QString());
-        EXPECT_EQ(W->StatusText(), QString::fromStdString(Path));
-        // Left untouched, it is not written over, so the user can move on.
-        EXPECT_EQ(Select(3), QString());
-        EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("gamma"));
-        Select(0);
+        EXPECT_EQ(W->TV->Selected(), Node(0));
+        EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("edited alpha"));
+        EXPECT_EQ(W->StatusText(), QString::fromStdString(L.TextFilesPath + "A.txt"));
     }
+    EXPECT_EQ(Note("A.txt"), "edited alpha"); // saved when it was left
+    EXPECT_EQ(Select(3), QString());
+    EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("gamma"));
 
-    // Text typed into one cannot be saved there: reported, and kept in the
-    // editor with the selection on the note.
-    Select(2);
-    W->RE->insertPlainText(QStringLiteral("typed"));
-    const std::string Dangling = L.TextFilesPath + "Dangling.txt";
-    EXPECT_EQ(Select(0), QString::fromStdString("Cannot create file " + Dangling));
-    EXPECT_EQ(W->TV->Selected(), Node(2));
-    EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("typed"));
-
-    W->ForceClose();
+    W->close();
     W.reset();
-    EXPECT_EQ(Note("A.txt"), "alpha");
+    EXPECT_EQ(Note("A.txt"), "edited alpha");
     EXPECT_EQ(Note("C.txt"), "gamma");
     EXPECT_TRUE(fs::is_directory(L.TextFilesPath + "Folder.txt"));
     EXPECT_TRUE(fs::is_symlink(Dangling));

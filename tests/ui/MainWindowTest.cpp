@@ -128,8 +128,9 @@ TEST_F(MainWindow, SwitchingSavesTheNoteLeftAndLoadsTheNextOnlyWhenTheMessageIsH
 TEST_F(MainWindow, NotesAndCaptionsKeepTheirBytesInEitherEncoding)
 {
     // "Café" as Windows-1252 and as UTF-8.
-    WriteTreeFile(L.TreePath, {{0, "Caf\xE9", "ansi.txt"}, {0, "Caf\xC3\xA9", "utf8.txt"}});
-    Dir.Write("Text Files/ansi.txt", "caf\xE9\r\nna\xEFve\r\n");
+    // A notebook made on Windows names its files in Windows-1252 too.
+    WriteTreeFile(L.TreePath, {{0, "Caf\xE9", "Caf\xE9.txt"}, {0, "Caf\xC3\xA9", "utf8.txt"}});
+    Dir.Write("Text Files/Caf\xE9.txt", "caf\xE9\r\nna\xEFve\r\n");
     Dir.Write("Text Files/utf8.txt", "caf\xC3\xA9\r\n");
     Start();
     EXPECT_EQ(Node(0)->text(0), QStringLiteral("Caf\u00E9"));
@@ -138,7 +139,7 @@ TEST_F(MainWindow, NotesAndCaptionsKeepTheirBytesInEitherEncoding)
     Select(1);
     EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("caf\u00E9\n"));
     Exit();
-    EXPECT_EQ(Note("ansi.txt"), "caf\xE9\r\nna\xEFve\r\n");
+    EXPECT_EQ(Note("Caf\xE9.txt"), "caf\xE9\r\nna\xEFve\r\n");
     EXPECT_EQ(Note("utf8.txt"), "caf\xC3\xA9\r\n");
     const auto Rows = ReadTreeFile(L.TreePath).Rows;
     ASSERT_EQ(Rows.size(), 2u);

@@ -1,28 +1,44 @@
 #include "ui/main/WMain.h"
 
+#include "controls/NTextEdit.h"
 #include "controls/NTreeCtl.h"
 #include "platform/NEncoding.h"
+#include "platform/NFileSys.h"
+#include "print/QtPrintDevice.h"
 #include "storage/NFile.h"
 #include "storage/NNoteText.h"
 #include "storage/NTreeData.h"
 #include "ui/WCommon.h"
+#include "ui/dialogs/NAboutTexts.h"
+#include "ui/dialogs/WAbout.h"
+#include "ui/dialogs/WDateTimeFormat.h"
+#include "ui/dialogs/WFind.h"
 #include "ui/dialogs/WHelp.h"
+#include "ui/dialogs/WMsg.h"
+#include "ui/dialogs/WPageSetup.h"
+#include "ui/dialogs/WPrinting.h"
+#include "ui/main/NTreeDrop.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -31,7 +47,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <unordered_set>
 
 namespace {
@@ -50,6 +68,29 @@ public:
 
 const char* const DefaultFolders[] = {"ToDo", "ISP Accounts", "Email Accounts", "Message Boards", "Addresses", "Misc"};
 
+// The node and its descendants, in pre-order.
+std::vector<TNode*> SubtreeOf(TNode* Root)
+{
+    std::vector<TNode*> Out;
+    std::vector<QTreeWidgetItem*> Stack{Root};
+    while (!Stack.empty()) {
+        QTreeWidgetItem* It = Stack.back();
+        Stack.pop_back();
+        Out.push_back(TNTreeCtrl::NodeOf(It));
+        for (int i = It->childCount() - 1; i >= 0; --i)
+            Stack.push_back(It->child(i));
+    }
+    return Out;
+}
+
+// Detaches a node with its subtree from the tree; the caller owns it then.
+QTreeWidgetItem* TakeNode(TNTreeCtrl* Tree, TNode* Node)
+{
+    if (QTreeWidgetItem* Parent = Node->parent())
+        return Parent->takeChild(Parent->indexOfChild(Node));
+    return Tree->takeTopLevelItem(Tree->indexOfTopLevelItem(Node));
+}
+
 QIcon Picture(const char* Name)
 {
     return QIcon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(Name)));
@@ -57,12 +98,13 @@ QIcon Picture(const char* Name)
 
 } // namespace
 
-TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStringList& Args, QWidget* Parent)
-    : QMainWindow(Parent), L(Locations), Options(AOptions)
+TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStringList& Args,
+               const TFormatSettings& Formats, QWidget* Parent)
+    : QMainWindow(Parent), L(Locations), Options(AOptions), FFormats(Formats)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QString::fromLatin1(AppTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/quillet32.xpm")));
+    setWindowIcon(ProgramIcon());
     QFont Design(QStringLiteral("MS Sans Serif"));
     Design.setPointSize(8);
     setFont(Design);
@@ -84,8 +126,7 @@ TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStrin
     Splitter1->setOpaqueResize(true);
     TV = new TNTreeCtrl(Splitter1);
     TV->setObjectName(QStringLiteral("TV"));
-    TV->setContextMenuPolicy(Qt::CustomContextMenu);
-    RE = new QPlainTextEdit(Splitter1);
+    RE = new TNTextEdit(Splitter1);
     RE->setObjectName(QStringLiteral("RE"));
     RE->setTabChangesFocus(false);
     RE->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -117,18 +158,20 @@ TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStrin
     Timer1->setInterval(AutosaveInterval);
     connect(Timer1, &QTimer::timeout, this, &TFMain::Timer1Timer);
     Timer1->start();
+    TreeTimer = new QTimer(this);
+    TreeTimer->setObjectName(QStringLiteral("TreeTimer"));
+    TreeTimer->setInterval(1000);
+    connect(TreeTimer, &QTimer::timeout, this, &TFMain::TreeTimerTimer);
+    TreeSTimer = new QTimer(this);
+    TreeSTimer->setObjectName(QStringLiteral("TreeSTimer"));
+    TreeSTimer->setInterval(400);
+    connect(TreeSTimer, &QTimer::timeout, this, &TFMain::TreeSTimerTimer);
+    TV->OnNDragOver = std::bind_front(&TFMain::TreeNDragOver, this);
+    TV->OnNDragDrop = std::bind_front(&TFMain::TreeNDragDrop, this);
+    TV->PopupMenu = PopupMenu2; // a right click selects the node under the pointer first
 
     connect(TV, &QTreeWidget::currentItemChanged, this, &TFMain::TVCurrentChanged);
     connect(TV, &TNTreeCtrl::Edited, this, &TFMain::TVEdited);
-    connect(TV, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        // A right click selects the node under the pointer before the menu opens.
-        QTreeWidgetItem* It = TV->itemAt(P);
-        if (!It)
-            return;
-        if (It != TV->currentItem())
-            TV->setCurrentItem(It);
-        PopupMenu2->popup(TV->viewport()->mapToGlobal(P));
-    });
     connect(RE, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
         PM1Popup();
         PM1->popup(RE->viewport()->mapToGlobal(P));
@@ -330,6 +373,8 @@ void TFMain::showEvent(QShowEvent* E)
     if (!FFirstShow)
         return;
     FFirstShow = false;
+    // The toolbar's states start right even where the desktop never activates the window.
+    FormActivate();
     // The stored bounds are the outer bounds; once the frame is known, the
     // client size is corrected so the frame fits inside them.
     QTimer::singleShot(0, this, [this] {
@@ -355,9 +400,9 @@ void TFMain::FormActivate()
 void TFMain::FormDestroy()
 {
     FClosing = true;
-    if (!FNoteSaved && TV->Selected()) {
+    if (!FNoteSaved && FHeld && TV->Selected() == FHeld) {
         try {
-            SaveNoteText(NotePath(TV->Selected()));
+            SaveNoteText(NotePath(FHeld));
         } catch (const ENoteFile& E) {
             // Only a close that could not be refused gets here with a failing save.
             qWarning("%s", E.what());
@@ -501,39 +546,23 @@ void TFMain::SaveTree()
 void TFMain::LoadNoteText(const std::string& Path)
 {
     TNoteText Note;
-    try {
-        ReadNoteFile(Path, Note);
-    } catch (const ENoteFile&) {
-        // The editor must not go on showing the note left, or leaving this one
-        // would write that text over this note's file.
-        RE->clear();
-        FNoteCp1252 = false;
-        FNoteUnread = true;
-        RE->document()->setModified(false);
-        throw;
-    }
+    ReadNoteFile(Path, Note);
     RE->setPlainText(Note.Text);
     FNoteCp1252 = Note.Cp1252;
-    FNoteUnread = false;
     RE->document()->setModified(false);
 }
 
 void TFMain::SaveNoteText(const std::string& Path)
 {
-    // An empty editor standing for a file that could not be read is not
-    // written: that would replace whatever the file holds, unseen, by nothing.
-    if (FNoteUnread && !RE->document()->isModified())
-        return;
     WriteNoteFile(Path, EncodeNote(RE->toPlainText(), FNoteCp1252));
-    FNoteUnread = false;
     RE->document()->setModified(false);
 }
 
 bool TFMain::SaveCurrentNote()
 {
     TNode* N = TV->Selected();
-    if (!N)
-        return true;
+    if (!N || N != FHeld)
+        return true; // the note's load is still posted: the editor holds the note left, already saved
     try {
         SaveNoteText(NotePath(N));
         return true;
@@ -561,9 +590,8 @@ void TFMain::TVCurrentChanged(QTreeWidgetItem* Current, QTreeWidgetItem* Previou
     if (!TVChanging(TNTreeCtrl::NodeOf(Previous))) {
         // The note being left could not be saved: the selection stays on it,
         // with its text still in the editor.
-        FSwitching = true;
+        const QScopedValueRollback Quiet(FSwitching, true);
         TV->setCurrentItem(Previous);
-        FSwitching = false;
         SetWaitCursor(false);
         return;
     }
@@ -574,7 +602,10 @@ void TFMain::TVCurrentChanged(QTreeWidgetItem* Current, QTreeWidgetItem* Previou
 bool TFMain::TVChanging(TNode* Leaving)
 {
     SetWaitCursor(true);
-    if (!Leaving)
+    // Only the text the editor holds for the node being left is saved. While an
+    // earlier load is still posted the editor holds the note before (saved when
+    // it was left), and a removed note's text is discarded.
+    if (!Leaving || Leaving != FHeld)
         return true;
     try {
         SaveNoteText(NotePath(Leaving));
@@ -598,11 +629,18 @@ void TFMain::NodeSelected()
         try {
             LoadNoteText(Path);
         } catch (const ENoteFile& E) {
-            SBText->setText(BytesToScreen(Path));
             SetWaitCursor(false);
             ShowErrorBox(this, BytesToScreen(E.what()));
+            // The editor still shows the note left: the selection goes back to
+            // it (or to no node when it is gone), so that text is never saved
+            // over the file that could not be read.
+            if (TV->Selected() == N) {
+                const QScopedValueRollback Quiet(FSwitching, true);
+                TV->setCurrentItem(FHeld);
+            }
             return;
         }
+        FHeld = N;
         SBText->setText(BytesToScreen(Path));
     }
     SetWaitCursor(false);
@@ -610,18 +648,23 @@ void TFMain::NodeSelected()
 
 void TFMain::New1Click()
 {
+    TV->EndCaptionEdit();
     TV->setFocus();
     TNode* Node = AddNote(TV->Selected(), "New Folder");
     for (QTreeWidgetItem* P = Node->parent(); P; P = P->parent())
         P->setExpanded(true);
     TV->scrollToItem(Node);
     TV->setCurrentItem(Node);
-    if (TV->Selected() != Node)
-        return; // the note being left could not be saved
+    if (TV->Selected() != Node) {
+        // The note being left could not be saved and stays selected; the new
+        // node is taken back out.
+        std::unique_ptr<QTreeWidgetItem> Gone(TakeNode(TV, Node));
+        return;
+    }
     RE->clear();
     FNoteCp1252 = false;
-    FNoteUnread = false;
     RE->document()->setModified(false);
+    FHeld = Node; // its empty text is what leaving it saves, even before its load runs
     TV->EditCaption(Node);
 }
 
@@ -638,17 +681,22 @@ void TFMain::TVEdited(TNode* Node, const QString& Text)
     if (Caption.empty())
         Caption = "New Folder";
     Node->SetCaption(Caption);
-    if (TV->Selected() != Node)
-        TV->setCurrentItem(Node);
+    // The node is not selected only when the edit was confirmed by selecting
+    // another node: the tree commits the edit once the selection has moved, and
+    // selecting the node back from here would save the text of one note into
+    // the other's file. The selection stays where the user put it.
 
     // The node's own file counts as existing, so confirming an unchanged caption
     // moves the note to the next free numbered name.
+    // The name keeps the caption's bytes, accented Windows-1252 letters included:
+    // note files are opened by their byte path.
     const std::string NewName = FreeFileName(FileNameBase(Caption), L.TextFilesPath,
                                              [&](const std::string& S) { return FileNameHeldByOtherNode(S, Node); });
     std::error_code Ignored;
     std::filesystem::rename(NotePath(Node), L.TextFilesPath + NewName, Ignored);
     Node->Data.FileName = NewName;
-    SBText->setText(BytesToScreen(NotePath(Node)));
+    if (TV->Selected() == Node)
+        SBText->setText(BytesToScreen(NotePath(Node)));
     SaveTree();
 }
 
@@ -774,7 +822,7 @@ void TFMain::ToolBar1Click()
 
 void TFMain::ChooseFont(QWidget* Target)
 {
-    FontDialog->setCurrentFont(Target->font());
+    FontDialog->setCurrentFont(FontForDialog(Target->font()));
     FontApply = [Target](const QFont& F) { Target->setFont(F); };
     // On Cancel nothing is undone: a font applied with Apply stays.
     if (FontDialog->exec() == QDialog::Accepted)
@@ -786,9 +834,11 @@ void TFMain::CreateFontDialog()
     FontDialog = new QFontDialog(this);
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
     FontDialog->setOption(QFontDialog::DontUseNativeDialog);
-    // No effects section: underline and strike-out are not offered.
+    // No effects section: underline and strike-out are not offered. The sample
+    // box stays; the effects box is the one holding check boxes.
     for (QGroupBox* Box : FontDialog->findChildren<QGroupBox*>())
-        Box->hide();
+        if (!Box->findChildren<QCheckBox*>().isEmpty())
+            Box->hide();
     if (auto* Buttons = FontDialog->findChild<QDialogButtonBox*>()) {
         QPushButton* Apply = Buttons->addButton(QDialogButtonBox::Apply);
         Apply->setObjectName(QStringLiteral("FontApply"));
@@ -851,6 +901,16 @@ bool TFMain::eventFilter(QObject* Watched, QEvent* E)
     return QMainWindow::eventFilter(Watched, E);
 }
 
+void TFMain::keyPressEvent(QKeyEvent* E)
+{
+    // The editor's keys also work while no control of the window has the
+    // focus; keys a focused control passed on are not taken for them.
+    QWidget* Focus = focusWidget();
+    if ((!Focus || Focus == this) && REKeyDown(E))
+        return;
+    QMainWindow::keyPressEvent(E);
+}
+
 bool TFMain::REKeyDown(QKeyEvent* Key)
 {
     if (Key->key() == Qt::Key_Insert && (Key->modifiers() & Qt::ShiftModifier)) {
@@ -877,55 +937,266 @@ void TFMain::DeleteLineAtSelectionEnd()
         // The last line: only its text; the break before it stays.
         C.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     }
-    // The removal does not enter the undo history.
+    if (!C.hasSelection())
+        return; // an empty last line: nothing to remove
+    // The removal cannot be undone. Earlier steps cannot be either: undoing
+    // them around the missing line would damage the text, so the history goes.
     Doc->setUndoRedoEnabled(false);
     C.removeSelectedText();
     Doc->setUndoRedoEnabled(true);
     Doc->setModified(true);
 }
 
+// ---- Drag and drop in the tree --------------------------------------------
+
+void TFMain::TreeNDragOver(QObject* Source, int X, int Y, bool& Accept, short& mCursor)
+{
+    Accept = true;
+    if (Source != TV)
+        return; // a drag from another tree is accepted but dropped nowhere
+
+    // One scroll step when a drag-over starts the timer in an edge zone; the
+    // fresh drag-over that step makes stops it again.
+    if (ScrollZoneAt(Y, TV->height()) == TScrollZone::None) {
+        TreeSTimer->stop();
+    } else if (TreeSTimer->isActive()) {
+        TreeSTimer->stop();
+    } else {
+        FScrollUp = ScrollZoneAt(Y, TV->height()) == TScrollZone::Top;
+        TreeSTimer->start();
+        TreeSTimerTimer();
+    }
+
+    TNode* N = X == -1 && Y == -1 ? nullptr : TNTreeCtrl::NodeOf(TV->itemAt(X, Y));
+    if (N) {
+        mCursor = DropCursorAt(Y, TV->visualItemRect(N).top());
+        // Another node restarts the one-second count; the same node does not.
+        if (N != FExpandNode)
+            TreeTimer->stop();
+        if (!TreeTimer->isActive()) {
+            TreeTimer->start();
+            FExpandNode = N;
+        }
+    } else {
+        TreeTimer->stop();
+        FExpandNode = nullptr;
+    }
+    TV->SetDropTarget(N);
+}
+
+void TFMain::TreeNDragDrop(QObject* Source, int X, int Y, int Button, short mCursor)
+{
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    Q_UNUSED(Button);
+    TreeTimer->stop();
+    FExpandNode = nullptr;
+    // The drag is over: a scroll step still due would only move the rows.
+    TreeSTimer->stop();
+    TNode* T = TNTreeCtrl::NodeOf(TV->DropTarget());
+    TV->SetDropTarget(nullptr);
+    TNode* D = TV->Selected();
+    if (Source != TV || !D || D == T)
+        return;
+
+    const bool WasExpanded = D->isExpanded();
+    switch (DropPlaceFor(T != nullptr, mCursor)) {
+    case TDropPlace::EndOfTopLevel:
+        TV->MoveTo(D, TV->topLevelItem(0), TNTreeCtrl::TAttach::Add);
+        break;
+    case TDropPlace::LastChild:
+        TV->MoveTo(D, T, TNTreeCtrl::TAttach::AddChild);
+        break;
+    case TDropPlace::Before:
+        TV->MoveTo(D, T, TNTreeCtrl::TAttach::Insert);
+        break;
+    }
+    if (WasExpanded)
+        D->setExpanded(true);
+    // Written also when the node could not move (a drop into its own subtree).
+    SaveTree();
+}
+
+void TFMain::TreeTimerTimer()
+{
+    if (FExpandNode)
+        FExpandNode->setExpanded(true);
+}
+
+void TFMain::TreeSTimerTimer()
+{
+    if (QTreeWidgetItem* First = TV->itemAt(0, 0)) {
+        if (QTreeWidgetItem* To = FScrollUp ? TV->itemAbove(First) : TV->itemBelow(First))
+            TV->scrollToItem(To, QAbstractItemView::PositionAtTop);
+    }
+    TV->PostPointerMove();
+}
+
 // ---- Tree commands ------------------------------------------------------------
 
 void TFMain::Delete1Click()
 {
+    TV->EndCaptionEdit(); // the question names the caption as confirmed
+    TNode* N = TV->Selected();
+    if (!N)
+        return;
+    TFMsg Dlg(this);
+    Dlg.HostForm = this;
+    Dlg.setWindowTitle(QStringLiteral("Quillet - Delete"));
+    Dlg.Label1->setText(QStringLiteral("Delete file \"") + BytesToScreen(N->Caption())
+                        + (N->childCount() > 0 ? QStringLiteral("\" and all files inside it?") : QStringLiteral("\"?")));
+    if (Dlg.exec() != 1 || FClosing || TV->Selected() != N)
+        return;
+    RemoveNode(N);
+}
+
+void TFMain::RemoveNode(TNode* Node)
+{
+    const std::vector<TNode*> Removed = SubtreeOf(Node);
+    if (std::find(Removed.begin(), Removed.end(), FHeld) != Removed.end())
+        FHeld = nullptr; // the editor's text for a removed note is discarded, not saved
+    // The subtree is taken out while its nodes are whole: the tree moves the
+    // selection then, and the switch it runs must still see the node it leaves.
+    std::unique_ptr<QTreeWidgetItem> Taken(TakeNode(TV, Node));
+    for (TNode* N : Removed)
+        TVDeletion(N);
+}
+
+void TFMain::TVDeletion(TNode* Node)
+{
+    // A tree file written elsewhere may give two nodes one file name: a file
+    // that a remaining node still names holds that node's text and stays.
+    if (!FClosing && !FileNameHeldByOtherNode(Node->Data.FileName, nullptr))
+        RemoveFile(NotePath(Node));
 }
 
 void TFMain::DeleteAll1Click()
 {
+    TFMsg Dlg(this);
+    Dlg.HostForm = this;
+    Dlg.setWindowTitle(QStringLiteral("Quillet - Delete All"));
+    Dlg.Label1->setText(QStringLiteral("Delete all text in the file?"));
+    if (Dlg.exec() != 1)
+        return;
+    // Emptied but not modified: the autosave leaves the file alone, and the
+    // empty note reaches it at the next switch, Save, print or exit.
+    RE->clear();
+    RE->document()->setModified(false);
 }
 
 // ---- Printing ----------------------------------------------------------------
 
 void TFMain::PrintSetup1Click()
 {
+    ChoosePrinter(true, this);
 }
 
 void TFMain::PageSetup1Click()
 {
+    TFPageSetup Dlg(this);
+    Dlg.LoadPageSetup(Options.Print);
+    CentreOverOwner(&Dlg, this);
+    if (Dlg.exec() == 1)
+        Dlg.StorePageSetup(Options.Print);
 }
 
 void TFMain::Print1Click()
 {
+    // With an empty tree there is no note to print.
+    TNode* N = TV->Selected();
+    if (!N)
+        return;
+    // What prints is what the editor shows, so the note is saved first.
+    if (!SaveCurrentNote())
+        return;
+    TPrintingProgress Progress(this);
+    try {
+        PrintNoteFile(NotePath(N), N->Caption(), Options.Print, OpenPrinterContext(false).get(), Progress);
+    } catch (const ENoteFile& E) {
+        Progress.Close();
+        ShowErrorBox(this, BytesToScreen(E.what()));
+    }
 }
 
 // ---- Date and time ------------------------------------------------------------
 
 void TFMain::InsertDate1Click()
 {
+    const TMoment Now = Clock();
+    // Blanks at the ends of a pattern show in the sample only; they are
+    // dropped here for good, so the options file keeps the trimmed patterns.
+    Options.DatePattern = TrimPattern(Options.DatePattern);
+    Options.TimePattern = TrimPattern(Options.TimePattern);
+    std::string Text;
+    if (Options.InsertMode == 0 || Options.InsertMode == 2)
+        Text = FormatStamp(Options.DatePattern, Now, FFormats) + " ";
+    if (Options.InsertMode == 1 || Options.InsertMode == 2)
+        Text += FormatStamp(Options.TimePattern, Now, FFormats) + " ";
+
+    RE->setFocus();
+    // A selection is not replaced: the text goes in before it.
+    QTextCursor C = RE->textCursor();
+    C.setPosition(C.selectionStart());
+    RE->setTextCursor(C);
+    if (Text.empty())
+        return;
+    QTextDocument* Doc = RE->document();
+    // The insertion does not enter the undo history.
+    Doc->setUndoRedoEnabled(false);
+    C.insertText(BytesToScreen(Text));
+    Doc->setUndoRedoEnabled(true);
+    RE->setTextCursor(C);
+    Doc->setModified(true);
 }
 
 void TFMain::DateFormatClick()
 {
+    TFDateTimeFormat Dlg(this, FFormats, Clock, L.HelpPath);
+    Dlg.Edit1->setText(BytesToScreen(Options.DatePattern));
+    Dlg.Edit2->setText(BytesToScreen(Options.TimePattern));
+    QRadioButton* const Modes[] = {Dlg.RadioButton1, Dlg.RadioButton2, Dlg.RadioButton3};
+    if (Options.InsertMode <= 2)
+        Modes[Options.InsertMode]->setChecked(true);
+    Dlg.EditChange();
+    Dlg.HostForm = this; // centred over this window, then kept on the desktop, as it opens
+    if (Dlg.exec() != 1)
+        return;
+    // A pattern the user left as it was keeps its bytes.
+    auto Read = [](const QLineEdit* Edit, const std::string& Was) {
+        return Edit->text() == BytesToScreen(Was) ? Was : ScreenToBytes(Edit->text());
+    };
+    Options.DatePattern = Read(Dlg.Edit1, Options.DatePattern);
+    Options.TimePattern = Read(Dlg.Edit2, Options.TimePattern);
+    for (uint8_t Mode = 0; Mode < 3; ++Mode)
+        if (Modes[Mode]->isChecked()) {
+            Options.InsertMode = Mode;
+            break;
+        }
 }
 
 // ---- Find ---------------------------------------------------------------------
 
 void TFMain::Find1Click()
 {
+    if (!FFind)
+        return;
+    // The match stays visible while the focus is in the dialog.
+    KeepSelectionVisible(RE, true);
+    FFind->SetStatus(QString());
+    FFind->TextBox->setFocus();
+    FFind->TextBox->lineEdit()->selectAll(); // typing replaces the last search text
+    FFind->show();
+    FFind->raise();
+    FFind->activateWindow();
 }
 
 // ---- About --------------------------------------------------------------------
 
 void TFMain::About1Click()
 {
+    // Centred over the main window even where that leaves part of the box off
+    // the desktop; it is not pulled back.
+    TFAbout Dlg(this, HomePageAddress(L.ProgramDir));
+    Dlg.HostForm = this;
+    Dlg.exec();
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "app/NPaths.h"
 #include "storage/NOptions.h"
+#include "ui/main/NDateTime.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -23,6 +24,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class QTreeWidgetItem;
+class TFFind;
 class TNode;
 class TNTreeCtrl;
 
@@ -33,8 +35,10 @@ constexpr QEvent::Type WM_NODESELECTED = QEvent::Type(1125);
 class TFMain : public QMainWindow {
     Q_OBJECT
 public:
-    // Args are the command-line arguments after the program's name.
-    TFMain(const TDataLocations& Locations, TOptions& Options, const QStringList& Args, QWidget* Parent = nullptr);
+    // Args are the command-line arguments after the program's name; Formats are
+    // the system's date and time patterns and names, read once at start.
+    TFMain(const TDataLocations& Locations, TOptions& Options, const QStringList& Args,
+           const TFormatSettings& Formats = TFormatSettings(), QWidget* Parent = nullptr);
     ~TFMain() override;
 
     TNTreeCtrl* TV = nullptr;
@@ -42,6 +46,9 @@ public:
     QStatusBar* SB = nullptr;
     QWidget* Panel1 = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* TreeTimer = nullptr;  // expands the node hovered during a drag
+    QTimer* TreeSTimer = nullptr; // scrolls the tree while a drag is at its edge
+    TFFind* FFind = nullptr; // the find dialog, made right after this window
 
     QString StatusText() const;
     std::string NotePath(const TNode* Node) const;
@@ -88,10 +95,19 @@ public:
     void Find1Click();
     void About1Click();
 
+    // Drag and drop in the tree.
+    void TreeNDragOver(QObject* Source, int X, int Y, bool& Accept, short& mCursor);
+    void TreeNDragDrop(QObject* Source, int X, int Y, int Button, short mCursor);
+    void TreeTimerTimer();
+    void TreeSTimerTimer();
+
     // The one font dialog of the window, shared by the font commands and the
     // page setup. Its Apply button calls FontApply, which each command sets.
     QFontDialog* FontDialog = nullptr;
     std::function<void(const QFont&)> FontApply;
+
+    // The moment Insert Date and the date format sample write; tests fix it.
+    std::function<TMoment()> Clock = CurrentMoment;
 
 protected:
     bool event(QEvent* E) override;
@@ -99,6 +115,7 @@ protected:
     void closeEvent(QCloseEvent* E) override;
     void showEvent(QShowEvent* E) override;
     bool eventFilter(QObject* Watched, QEvent* E) override;
+    void keyPressEvent(QKeyEvent* E) override;
 
 private:
     void FormCreate(const QStringList& Args);
@@ -113,6 +130,8 @@ private:
     void TVChange();
     void NodeSelected();
     void TVEdited(TNode* Node, const QString& Text);
+    void TVDeletion(TNode* Node);
+    void RemoveNode(TNode* Node);
     void Edit1Click();
     void PM1Popup();
     void RESelectionChange();
@@ -127,6 +146,7 @@ private:
 
     TDataLocations L;
     TOptions& Options;
+    TFormatSettings FFormats;
 
     QSplitter* Splitter1 = nullptr;
     QLabel* SBText = nullptr;
@@ -158,10 +178,14 @@ private:
     bool FForcedClose = false;
     bool FNoteSaved = false;      // the close already saved the note
     bool FSwitching = false;      // a selection change of our own is under way
+    // The node whose text the editor holds: the selected node once its load has
+    // run; none after its removal. Only this text is ever saved into its file.
+    TNode* FHeld = nullptr;
     bool FWaitCursor = false;
     bool FNoteCp1252 = false;     // the note in the editor was read as Windows-1252
-    bool FNoteUnread = false;     // the selected note's file exists but could not be read
     bool FTreeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
     bool FMinimiseOnShow = false;  // "startmin": one minimise after the first showing
     bool FFirstShow = true;
+    TNode* FExpandNode = nullptr; // the node the expand timer counts for
+    bool FScrollUp = false;       // the direction of the drag's scrolling
 };
