@@ -6,6 +6,7 @@
 #include "storage/NFile.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -172,19 +173,19 @@ std::string FreeFileName(const std::string& Base, const std::string& TextFilesPa
 
 bool IsSafeFileName(const std::string& FileName)
 {
-    return !FileName.empty() && FileName != "." && FileName != ".." && FileName.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    using namespace std::string_view_literals;
+    return !FileName.empty() && FileName != "." && FileName != ".." && FileName.find_first_of("/\\\0"sv) == std::string::npos;
 }
 
 int MakeFileNamesSafe(std::vector<TTreeRow>& Rows, const std::string& TextFilesPath)
 {
-    std::unordered_map<std::string, int> Used; // name -> rows holding it
-    bool AnyUnsafe = false;
-    for (const TTreeRow& Row : Rows) {
-        ++Used[Row.FileName];
-        AnyUnsafe = AnyUnsafe || !IsSafeFileName(Row.FileName);
-    }
-    if (!AnyUnsafe)
+    // The usual case, every name safe, costs one pass and no map: this runs
+    // at every start, over every node.
+    if (std::all_of(Rows.begin(), Rows.end(), [](const TTreeRow& Row) { return IsSafeFileName(Row.FileName); }))
         return 0;
+    std::unordered_map<std::string, int> Used; // name -> rows holding it
+    for (const TTreeRow& Row : Rows)
+        ++Used[Row.FileName];
     int Changed = 0;
     for (TTreeRow& Row : Rows) {
         if (IsSafeFileName(Row.FileName))
