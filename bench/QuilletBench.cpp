@@ -12,6 +12,7 @@
 #include "controls/NTreeCtl.h"
 #include "print/NPrint.h"
 #include "storage/NFile.h"
+#include "storage/NNoteText.h"
 #include "storage/NOptions.h"
 #include "storage/NTreeData.h"
 #include "ui/WCommon.h"
@@ -198,10 +199,8 @@ void BM_NoteSwitch(benchmark::State& State)
     const std::vector<TNode*> Nodes = Book.W->TV->NodesInOrder();
     TNode* Pair[2] = {Nodes[1], Nodes[2]};
     QString Texts[2];
-    for (int I = 0; I < 2; ++I) {
-        SwitchTo(*Book.W, Pair[I], Book.W->RE->toPlainText() + QStringLiteral("x")); // any change: wait for the load
-        Texts[I] = Book.W->RE->toPlainText();
-    }
+    for (int I = 0; I < 2; ++I)
+        Texts[I] = DecodeNote(Synthetic::NoteBytes(I + 2, 2048)).Text;
     SwitchTo(*Book.W, Pair[0], Texts[0]);
     int At = 0;
     for (auto _ : State) {
