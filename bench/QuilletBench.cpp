@@ -288,7 +288,7 @@ void BM_FindAllFilesNoMatch(benchmark::State& State)
     }
     State.counters["max_gap_ms"] = double(MaxGap);
 }
-BENCHMARK(BM_FindAllFilesNoMatch)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindAllFilesNoMatch)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
