@@ -345,7 +345,10 @@ void TFMain::FormCreate(const QStringList& Args)
     FitRectToDesktop(Options.WindowRect, VirtualDesktop());
     move(Options.WindowRect.Left, Options.WindowRect.Top);
     resize(Options.WindowRect.Width(), Options.WindowRect.Height());
-    Splitter1->setSizes({Options.TreeWidth, std::max(1, Options.WindowRect.Width() - Options.TreeWidth - 3)});
+    // A tree width from a damaged options file must not overflow the sum.
+    const int Width = Options.WindowRect.Width();
+    Splitter1->setSizes({Options.TreeWidth,
+                         int(std::clamp<qint64>(qint64(Width) - Options.TreeWidth - 3, 1, std::max(1, Width)))});
 
     RE->setFont(MakeFont(Options.TextFontName, Options.TextFontSize, Options.TextFontStyle));
     if (!Options.TreeFontName.empty())
