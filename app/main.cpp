@@ -22,6 +22,7 @@
 int main(int argc, char** argv)
 {
     QApplication App(argc, argv);
+    CatchTerminationSignals();
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     InstallFontSubstitutes();

@@ -1,5 +1,7 @@
 // The few file-system calls the storage code makes outside the record file,
-// kept here so that they are the only ones to port.
+// kept here so that they are the only ones to port. Paths are bytes and reach
+// the system unchanged: a name that is not valid UTF-8 (a notebook made on
+// Windows) must still name its own file and no other.
 #pragma once
 #include <string>
 
@@ -16,6 +18,17 @@ int ReplaceFile(const std::string& From, const std::string& To);
 // Makes a rename inside the folder of Path durable. Failures are ignored: some
 // file systems cannot sync a folder, and the rename has happened either way.
 void SyncFolderOf(const std::string& Path);
+
+// Reads the whole file. Returns 0, or the system's error code.
+int ReadWholeFile(const std::string& Path, std::string& Bytes);
+
+// Replaces the file at Path by Bytes in one step: they are written to a new
+// hidden file beside it (".quillet-" and six random characters), synced and
+// renamed over it, so a crash leaves the old content or the new, whole. A link
+// is followed to the file it names, whose permissions are kept; a link to
+// nothing is refused (ENOENT). Returns 0, or the error code; the old file is
+// then untouched and no temporary file is left.
+int ReplaceFileContents(const std::string& Path, const std::string& Bytes);
 
 // Creates every missing folder along the folder part of Path (byte path).
 // Failures are not reported here; the write that follows reports them.

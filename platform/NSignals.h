@@ -3,6 +3,13 @@
 #pragma once
 #include <functional>
 
-// Installs the handlers; OnSignal runs on the event loop, once per signal.
-// Needs a running QCoreApplication.
+// Installs the handlers. From here on a termination signal no longer ends the
+// process at once: it waits for WatchTerminationSignals. Called first thing at
+// start-up, so a signal that arrives while the window is being made still
+// ends the program the ordinary way.
+void CatchTerminationSignals();
+
+// Catches the signals if that is not done yet; OnSignal runs on the event
+// loop, once per signal, those caught before this call included. Needs a
+// QCoreApplication.
 void WatchTerminationSignals(std::function<void()> OnSignal);

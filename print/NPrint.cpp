@@ -1,7 +1,7 @@
 #include "print/NPrint.h"
 #include "platform/NEncoding.h"
+#include "platform/NFileSys.h"
 #include "storage/NNoteText.h"
-#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -97,8 +97,11 @@ public:
         const int Total = int(Lines.size());
         BeginPrintPage();
         TPrintTextMetrics TM = Dev.TextMetrics();
-        const int H = TM.Height + TM.ExternalLeading;
-        const int Width = Rect.Right - Rect.Left + 1;
+        // In 64 bits: margins typed or stored near the 32-bit limits put the
+        // rectangle's edges there, and one more line must not overflow.
+        const int64_t H = int64_t(TM.Height) + TM.ExternalLeading;
+        const int Width = int(std::clamp<int64_t>(int64_t(Rect.Right) - Rect.Left + 1, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
         const TFittedCount Fitted = [this](const QString& T, int W) { return Dev.FittedCount(T, W); };
         bool Cancelled = false;
         std::size_t Next = 0;
@@ -107,7 +110,7 @@ public:
         while (Next < Lines.size() || !Pending.isEmpty()) {
             // A page that holds nothing yet is never given up, so a print
             // rectangle lower than one line still gets one line a page.
-            if (Y > Rect.Bottom - H && Y != Rect.Top) {
+            if (Y > int64_t(Rect.Bottom) - H && Y != Rect.Top) {
                 EndPrintPage();
                 BeginPrintPage();
             }
@@ -123,7 +126,8 @@ public:
                 qsizetype K = NextPieceLength(Pending, Width, Fitted);
                 QString Piece = Pending.left(K);
                 Pending.remove(0, K);
-                Dev.TextOut(Rect.Left, Y, Piece);
+                // Either the page's first line or one that fits: within 32 bits.
+                Dev.TextOut(Rect.Left, int(Y), Piece);
             }
             Y += H;
         }
@@ -135,7 +139,7 @@ private:
     TPrintDevice& Dev;
     TPrintFont Font;
     TRect32 Rect;
-    int32_t Y = 0;
+    int64_t Y = 0;
 };
 
 // Closes the progress display however the job ends.
@@ -237,20 +241,15 @@ qsizetype NextPieceLength(const QString& Pending, int LineWidth, const TFittedCo
 
 std::vector<QString> ReadPrintLines(const std::string& Path)
 {
-    QFile F(QFile::decodeName(QByteArray(Path.data(), qsizetype(Path.size()))));
-    if (!F.exists()) {
-        if (!F.open(QIODevice::WriteOnly))
-            throw ENoteFile("Cannot create file " + Path);
-        F.close();
-    }
-    if (!F.open(QIODevice::ReadOnly))
-        throw ENoteFile("Cannot open file " + Path);
-    QByteArray Bytes = F.readAll();
-    if (F.error() != QFileDevice::NoError)
+    // The path's bytes go to the system unchanged, as for every note file.
+    if (!PathExists(Path) && ReplaceFileContents(Path, std::string()) != 0)
+        throw ENoteFile("Cannot create file " + Path);
+    std::string Bytes;
+    if (ReadWholeFile(Path, Bytes) != 0)
         throw ENoteFile("Cannot open file " + Path);
     // Line ends are ASCII in both encodings, so the file is decoded whole and
     // split afterwards; one encoding holds for all its lines.
-    return SplitLines(BytesToScreen(std::string(Bytes.constData(), size_t(Bytes.size()))));
+    return SplitLines(BytesToScreen(Bytes));
 }
 
 TPrintOutcome PrintLines(const std::vector<QString>& Lines, const std::string& Caption,

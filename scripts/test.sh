@@ -1,12 +1,74 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything and runs every test headless.
+# Installs what the tests need, builds everything and runs every test headless;
+# then the crash torture, the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time. Any
+# failure, sanitizer report, fuzzer finding or unsafe path ends it non-zero.
+# FUZZ_SECONDS (default 60) sets the time of each fuzz run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+[ "$jobs" -gt 2 ] && jobs=2
+fuzz_seconds=${FUZZ_SECONDS:-60}
+started=$(date +%s)
 
-echo "== build and test"
+step() {
+  echo
+  echo "=================================================================="
+  echo "== $* ($(($(date +%s) - started)) s so far)"
+  echo "=================================================================="
+}
+
+step "1/6 install packages"
+bash "$here/scripts/install-deps.sh"
+
+step "2/6 build and run every test"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" -j"$jobs"
-ctest --test-dir "$here/build" --output-on-failure -j"$jobs"
+# The crash torture has a step of its own, so its figures are shown.
+ctest --test-dir "$here/build" --output-on-failure -j"$jobs" -E '^CrashTorture\.'
+
+step "3/6 crash torture: saves killed with SIGKILL at random moments"
+"$here/build/tests/quillet_core_tests" --gtest_filter='CrashTorture.*'
+
+step "4/6 every test again under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$here" -B "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUILLET_SANITIZE=ON >/dev/null
+cmake --build "$here/build-asan" -j"$jobs"
+# Every report ends the process that made it, so the test fails.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs"
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+step "5/6 build the fuzz targets with clang"
+CC=clang CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUILLET_FUZZ=ON -DQUILLET_TESTS=OFF >/dev/null
+cmake --build "$here/build-fuzz" -j"$jobs" --target quillet_fuzzers
+
+step "6/6 fuzz each target for $fuzz_seconds seconds"
+fuzz_failed=0
+for target in FormatStamp TreeFile Options; do
+  name=$(echo "$target" | tr '[:upper:]' '[:lower:]')
+  # New inputs go to a scratch copy; the seeds in the repository stay as they are.
+  work=$here/build-fuzz/corpus/$name
+  artifacts=$here/build-fuzz/artifacts/$name
+  rm -rf "$artifacts"
+  mkdir -p "$work" "$artifacts"
+  echo "-- Fuzz$target"
+  set +e
+  "$here/build-fuzz/fuzz/Fuzz$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$here/fuzz/corpus/$name" \
+    >"$artifacts.log" 2>&1
+  rc=$?
+  set -e
+  grep -E '^(#[0-9]+ +DONE|Done [0-9]+ runs|stat::number_of_executed_units|stat::peak_rss_mb)' "$artifacts.log" || true
+  if [ "$rc" -ne 0 ] || [ -n "$(ls -A "$artifacts")" ]; then
+    echo "!! Fuzz$target failed (exit $rc); the end of its log:"
+    tail -n 60 "$artifacts.log"
+    ls -l "$artifacts"
+    fuzz_failed=1
+  fi
+done
+[ "$fuzz_failed" -eq 0 ]
+
+step "all passed in $(($(date +%s) - started)) s"

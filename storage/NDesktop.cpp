@@ -5,12 +5,14 @@
 
 void FitRectToDesktop(TRect32& R, const TDesktopRect& D)
 {
-    const int32_t W = std::min(R.Width(), D.Width);
-    const int32_t H = std::min(R.Height(), D.Height);
-    R.Left = std::max(std::min(R.Left, D.Left + D.Width - W), D.Left);
-    R.Top = std::max(std::min(R.Top, D.Top + D.Height - H), D.Top);
-    R.Right = R.Left + W;
-    R.Bottom = R.Top + H;
+    // In 64 bits, since the rectangle may come from a damaged options file;
+    // one turned inside out gets no size rather than a negative one.
+    const int64_t W = std::clamp<int64_t>(int64_t(R.Right) - R.Left, 0, std::max(D.Width, 0));
+    const int64_t H = std::clamp<int64_t>(int64_t(R.Bottom) - R.Top, 0, std::max(D.Height, 0));
+    R.Left = int32_t(std::max<int64_t>(std::min<int64_t>(R.Left, int64_t(D.Left) + D.Width - W), D.Left));
+    R.Top = int32_t(std::max<int64_t>(std::min<int64_t>(R.Top, int64_t(D.Top) + D.Height - H), D.Top));
+    R.Right = int32_t(R.Left + W);
+    R.Bottom = int32_t(R.Top + H);
 }
 
 void FitFormToDesktop(int32_t& Left, int32_t& Top, int32_t Width, int32_t Height, const TDesktopRect& D)

@@ -22,12 +22,15 @@ TNoteText DecodeNote(const std::string& Bytes);
 // Lines end in CR LF; Windows-1252 while asked for and every character fits, else UTF-8.
 std::string EncodeNote(const QString& Text, bool Cp1252);
 
-// Reads a note file. Returns false (and an empty text) when no file exists;
-// throws ENoteFile "Cannot open file <path>" when it exists but cannot be read.
+// Reads a note file. Returns false (and an empty text) when nothing is at the
+// path; throws ENoteFile "Cannot open file <path>" when something is there but
+// cannot be read, a link that points nowhere included.
 bool ReadNoteFile(const std::string& Path, TNoteText& Note);
 
 // Writes a note file: creates the missing folders along the path, then writes
 // the bytes aside and renames them over the old file, so a crash leaves the old
 // text or the new, whole. A file that already holds exactly these bytes is left
-// alone. Throws ENoteFile "Cannot create file <path>".
+// alone. A link is written through, but never one that points nowhere, which
+// would create a file outside the notebook. Paths are bytes, used unchanged.
+// Throws ENoteFile "Cannot create file <path>".
 void WriteNoteFile(const std::string& Path, const std::string& Bytes);

@@ -70,7 +70,8 @@ std::optional<std::string> SaveOptions(const std::string& Path, const TOptions& 
 std::string EncodeOptions(const TOptions& Opt);
 
 // Keeps a rectangle wholly on the desktop, shrinking it to the desktop's size
-// when it is larger.
+// when it is larger; one whose right or bottom edge lies before its left or top
+// gets no width or height.
 void FitRectToDesktop(TRect32& R, const TDesktopRect& D);
 
 // Moves a window (left, top, width, height; outer bounds) onto the desktop

@@ -156,25 +156,47 @@ std::string FileNameBase(const std::string& Caption)
     for (char C : Caption)
         if (IsFileNameChar(C) && C != '\0')
             Base.push_back(C);
+    // Room for the largest number FreeFileName may append, and ".txt".
+    constexpr size_t MaxBase = MaxFileNameBytes - 20 - 4;
+    if (Base.size() > MaxBase) {
+        size_t Cut = MaxBase;
+        while (Cut > 0 && (static_cast<unsigned char>(Base[Cut]) & 0xC0) == 0x80)
+            --Cut;
+        Base.resize(Cut);
+    }
     const std::string Lower = AsciiLower(Base);
     if (Base.empty() || Lower == "aux" || Lower == "prn" || Lower == "con")
         return "New Folder";
     return Base;
 }
 
+namespace {
+
+// The first free name from the K-th on (1 is the bare base); K is left at the
+// one returned.
+std::string FreeFileNameFrom(const std::string& Base, const std::string& TextFilesPath,
+                             const std::function<bool(const std::string&)>& Taken, long long& K)
+{
+    for (;; ++K) {
+        const std::string Name = K == 1 ? Base + ".txt" : Base + std::to_string(K) + ".txt";
+        if (!PathExists(TextFilesPath + Name) && !(Taken && Taken(Name)))
+            return Name;
+    }
+}
+
+} // namespace
+
 std::string FreeFileName(const std::string& Base, const std::string& TextFilesPath,
                          const std::function<bool(const std::string&)>& Taken)
 {
-    std::string Name = Base + ".txt";
-    for (long long K = 2; PathExists(TextFilesPath + Name) || (Taken && Taken(Name)); ++K)
-        Name = Base + std::to_string(K) + ".txt";
-    return Name;
+    long long K = 1;
+    return FreeFileNameFrom(Base, TextFilesPath, Taken, K);
 }
 
 bool IsSafeFileName(const std::string& FileName)
 {
-    using namespace std::string_view_literals;
-    return !FileName.empty() && FileName != "." && FileName != ".." && FileName.find_first_of("/\\\0"sv) == std::string::npos;
+    return !FileName.empty() && FileName.size() <= MaxFileNameBytes && FileName != "." && FileName != ".." &&
+           FileName.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 
 int MakeFileNamesSafe(std::vector<TTreeRow>& Rows, const std::string& TextFilesPath)
@@ -187,13 +209,20 @@ int MakeFileNamesSafe(std::vector<TTreeRow>& Rows, const std::string& TextFilesP
     for (const TTreeRow& Row : Rows)
         ++Used[Row.FileName];
     int Changed = 0;
+    // Names are only ever taken during the walk, so the search for a base goes
+    // on from where it last stopped: a damaged file of many like-named rows
+    // would otherwise take quadratic time to load.
+    std::unordered_map<std::string, long long> NextTry; // base -> first number not yet known to be taken
     for (TTreeRow& Row : Rows) {
         if (IsSafeFileName(Row.FileName))
             continue;
         // The row's own unsafe name never equals a safe candidate, so every
         // holder counted in Used is another row.
-        const std::string Name = FreeFileName(FileNameBase(Row.Caption), TextFilesPath,
-                                              [&Used](const std::string& N) { return Used.count(N) != 0; });
+        const std::string Base = FileNameBase(Row.Caption);
+        long long& K = NextTry.try_emplace(Base, 1).first->second;
+        const std::string Name = FreeFileNameFrom(Base, TextFilesPath,
+                                                  [&Used](const std::string& N) { return Used.count(N) != 0; }, K);
+        ++K;
         if (--Used[Row.FileName] == 0)
             Used.erase(Row.FileName);
         Row.FileName = Name;

@@ -2,6 +2,7 @@
 // The tree itself lives only in the tree control; these functions work on a
 // transient pre-order list of rows, which is all the file format needs.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,9 +43,14 @@ void WriteTreeFile(const std::string& Path, const std::vector<TTreeRow>& Rows);
 // The bytes WriteTreeFile writes, for tests and benchmarks.
 std::string EncodeTree(const std::vector<TTreeRow>& Rows);
 
+// Longest file name the system takes (NAME_MAX).
+constexpr size_t MaxFileNameBytes = 255;
+
 // The rename rule's base: the caption less the ten characters that cannot
-// stand in a file name (and NUL); an empty base or "aux", "prn", "con" (any case) become
-// "New Folder".
+// stand in a file name, and less NUL bytes, which no system path can hold; an
+// empty base or "aux", "prn", "con" (any case) become "New Folder". A base is
+// cut short, never inside a UTF-8 character, so that with a number and ".txt"
+// it still fits in MaxFileNameBytes.
 std::string FileNameBase(const std::string& Caption);
 
 // First free name of base + ".txt", base + "2.txt", base + "3.txt", ...: free
@@ -53,7 +59,8 @@ std::string FreeFileName(const std::string& Base, const std::string& TextFilesPa
                          const std::function<bool(const std::string&)>& Taken);
 
 // A file name from the tree file may only name a file directly inside the text
-// folder: not empty, ".", "..", absolute, nor holding "/", "\" or NUL.
+// folder: not empty, ".", "..", absolute, nor holding "/", "\" or a NUL byte,
+// and no longer than MaxFileNameBytes, or no note could ever be saved in it.
 bool IsSafeFileName(const std::string& FileName);
 
 // Gives every row whose FileName is unsafe a safe name made from its caption by

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include "platform/NEncoding.h"
@@ -20,7 +21,11 @@ TDesktopRect VirtualDesktop()
 void CentreOverOwner(QWidget* Dlg, const QWidget* Owner)
 {
     const QRect O = Owner->frameGeometry();
-    const QRect D = Dlg->frameGeometry();
+    QSize D = Dlg->frameGeometry().size();
+    // A window not yet framed by the window manager reports its client size;
+    // its frame will be like its owner's.
+    if (D == Dlg->size() && !(Dlg->windowFlags() & Qt::FramelessWindowHint))
+        D += O.size() - Owner->size();
     Dlg->move(CentreOver(O.left(), O.width(), D.width()), CentreOver(O.top(), O.height(), D.height()));
 }
 
@@ -86,4 +91,12 @@ QIcon ProgramIcon()
     for (int Size : {16, 32, 48, 64, 128})
         Icon.addFile(QStringLiteral(":/icons/quillet%1.xpm").arg(Size), QSize(Size, Size));
     return Icon;
+}
+
+QFont FontForDialog(const QFont& Font)
+{
+    QFont F = Font;
+    if (!QFontDatabase::hasFamily(F.family()))
+        F.setFamily(QFontInfo(F).family());
+    return F;
 }

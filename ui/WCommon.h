@@ -43,3 +43,8 @@ void InstallFontSubstitutes();
 // The program's icon in every size drawn, so window frames, task switchers and
 // the tray each pick a sharp one rather than scaling a single size.
 QIcon ProgramIcon();
+
+// The font as the font dialog should show it: a name that is only a
+// substitute ("Courier New", "MS Sans Serif") is not in the dialog's list, so
+// it opens on the face that really draws the text.
+QFont FontForDialog(const QFont& Font);

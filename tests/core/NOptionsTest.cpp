@@ -206,6 +206,10 @@ TEST(Desktop, FitRectToDesktop)
         {"narrow desktop default", {0, 0, 600, 480}, {-20, 10, 600, 470}, {0, 10, 600, 470}},
         {"left monitor kept", Two, {-1000, 100, -380, 560}, {-1000, 100, -380, 560}},
         {"beyond the left monitor", Two, {-2000, 100, -1380, 560}, {-1280, 100, -660, 560}},
+        // Found by fuzzing the options file: sizes that overflow, or are negative.
+        {"edges at the limits", D1024, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {0, 0, 1024, 768}},
+        {"inside out", D1024, {500, 400, 100, 100}, {500, 400, 500, 400}},
+        {"inside out at the limits", Two, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, {1024, 1024, 1024, 1024}},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);

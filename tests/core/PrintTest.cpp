@@ -4,6 +4,8 @@
 #include "support/TestPrintDevice.h"
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TPrinterMetrics Metrics600x300()
@@ -206,6 +208,18 @@ TEST_F(PrintJob, CharacterWiderThanTheLineTakesALineOfItsOwn)
     SetRect(10, 600);
     Print("aWb");
     EXPECT_EQ(Dev.Pieces, (std::vector<TDrawnPiece>{At(1, 0, "a"), At(1, 1, "W"), At(1, 2, "b")}));
+}
+
+// Found by fuzzing the options file: margins at the 32-bit limit put the
+// rectangle's edges there, and moving down one line overflowed.
+TEST_F(PrintJob, MarginsAtTheLimitGiveALineAPageWithoutOverflow)
+{
+    for (int32_t& M : Opt.Margins)
+        M = std::numeric_limits<int32_t>::max();
+    Print("ab");
+    const int Edge = std::numeric_limits<int32_t>::max() - 18;
+    EXPECT_EQ(Dev.Pieces, (std::vector<TDrawnPiece>{{1, Edge, Edge, QStringLiteral("a")},
+                                                     {2, Edge, Edge, QStringLiteral("b")}}));
 }
 
 TEST_F(PrintJob, LongNotePaginates)

@@ -27,8 +27,9 @@ struct TRun {
         P.setProcessEnvironment(Env);
         P.setProgram(Exe);
     }
-    // Starts the program and waits until it holds its notebook.
-    bool Start()
+    // Starts the program and waits until it holds its notebook, and then
+    // until the first note's load has been handled unless told not to.
+    bool Start(bool Settle = true)
     {
         P.start();
         if (!P.waitForStarted(5000))
@@ -37,7 +38,8 @@ struct TRun {
         T.start();
         while (!Dir.Exists(".quillet.lock") && T.elapsed() < 10000)
             QTest::qWait(20);
-        QTest::qWait(300); // the first note's load has been handled by then
+        if (Settle)
+            QTest::qWait(300); // the first note's load has been handled by then
         return Dir.Exists(".quillet.lock");
     }
     bool Stop(int Signal)
@@ -69,6 +71,17 @@ TEST(Process, SigtermAndSighupEndTheProgramTheOrdinaryWay)
         EXPECT_EQ(Run.Dir.Read("ztree.dat"), Tree);
         EXPECT_EQ(Run.Dir.Read("zoptions.dat"), Opts);
     }
+}
+
+// A signal that arrives while the window is still being made waits for it.
+TEST(Process, ASignalDuringStartUpStillEndsTheOrdinaryWay)
+{
+    TRun Run;
+    ASSERT_TRUE(Run.Start(false));
+    ASSERT_TRUE(Run.Stop(SIGTERM));
+    EXPECT_EQ(ReadTreeFile(Run.Dir.File("ztree.dat")).Rows.size(), 6u);
+    EXPECT_TRUE(Run.Dir.Exists("zoptions.dat"));
+    EXPECT_FALSE(Run.Dir.Exists(".quillet.lock"));
 }
 
 TEST(Process, ASecondStartOnAnOpenNotebookEndsWithoutWriting)

@@ -1,8 +1,10 @@
 #include "ui/main/WMain.h"
 
+#include "controls/NTextEdit.h"
 #include "controls/NTreeCtl.h"
 #include "platform/NEncoding.h"
 #include "platform/NFileSys.h"
+#include "print/QtPrintDevice.h"
 #include "storage/NFile.h"
 #include "storage/NNoteText.h"
 #include "storage/NTreeData.h"
@@ -13,9 +15,13 @@
 #include "ui/dialogs/WFind.h"
 #include "ui/dialogs/WHelp.h"
 #include "ui/dialogs/WMsg.h"
+#include "ui/dialogs/WPageSetup.h"
+#include "ui/dialogs/WPrinting.h"
+#include "ui/main/NTreeDrop.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -153,8 +159,7 @@ TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStrin
     Splitter1->setOpaqueResize(true);
     TV = new TNTreeCtrl(Splitter1);
     TV->setObjectName(QStringLiteral("TV"));
-    TV->setContextMenuPolicy(Qt::CustomContextMenu);
-    RE = new QPlainTextEdit(Splitter1);
+    RE = new TNTextEdit(Splitter1);
     RE->setObjectName(QStringLiteral("RE"));
     RE->setTabChangesFocus(false);
     RE->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -186,18 +191,20 @@ TFMain::TFMain(const TDataLocations& Locations, TOptions& AOptions, const QStrin
     Timer1->setInterval(AutosaveInterval);
     connect(Timer1, &QTimer::timeout, this, &TFMain::Timer1Timer);
     Timer1->start();
+    TreeTimer = new QTimer(this);
+    TreeTimer->setObjectName(QStringLiteral("TreeTimer"));
+    TreeTimer->setInterval(1000);
+    connect(TreeTimer, &QTimer::timeout, this, &TFMain::TreeTimerTimer);
+    TreeSTimer = new QTimer(this);
+    TreeSTimer->setObjectName(QStringLiteral("TreeSTimer"));
+    TreeSTimer->setInterval(400);
+    connect(TreeSTimer, &QTimer::timeout, this, &TFMain::TreeSTimerTimer);
+    TV->OnNDragOver = std::bind_front(&TFMain::TreeNDragOver, this);
+    TV->OnNDragDrop = std::bind_front(&TFMain::TreeNDragDrop, this);
+    TV->PopupMenu = PopupMenu2; // a right click selects the node under the pointer first
 
     connect(TV, &QTreeWidget::currentItemChanged, this, &TFMain::TVCurrentChanged);
     connect(TV, &TNTreeCtrl::Edited, this, &TFMain::TVEdited);
-    connect(TV, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
-        // A right click selects the node under the pointer before the menu opens.
-        QTreeWidgetItem* It = TV->itemAt(P);
-        if (!It)
-            return;
-        if (It != TV->currentItem())
-            TV->setCurrentItem(It);
-        PopupMenu2->popup(TV->viewport()->mapToGlobal(P));
-    });
     connect(RE, &QWidget::customContextMenuRequested, this, [this](const QPoint& P) {
         PM1Popup();
         PM1->popup(RE->viewport()->mapToGlobal(P));
@@ -371,7 +378,10 @@ void TFMain::FormCreate(const QStringList& Args)
     FitRectToDesktop(Options.WindowRect, VirtualDesktop());
     move(Options.WindowRect.Left, Options.WindowRect.Top);
     resize(Options.WindowRect.Width(), Options.WindowRect.Height());
-    Splitter1->setSizes({Options.TreeWidth, std::max(1, Options.WindowRect.Width() - Options.TreeWidth - 3)});
+    // A tree width from a damaged options file must not overflow the sum.
+    const int Width = Options.WindowRect.Width();
+    Splitter1->setSizes({Options.TreeWidth,
+                         int(std::clamp<qint64>(qint64(Width) - Options.TreeWidth - 3, 1, std::max(1, Width)))});
 
     RE->setFont(MakeFont(Options.TextFontName, Options.TextFontSize, Options.TextFontStyle));
     if (!Options.TreeFontName.empty())
@@ -846,7 +856,7 @@ void TFMain::ToolBar1Click()
 
 void TFMain::ChooseFont(QWidget* Target)
 {
-    FontDialog->setCurrentFont(Target->font());
+    FontDialog->setCurrentFont(FontForDialog(Target->font()));
     FontApply = [Target](const QFont& F) { Target->setFont(F); };
     // On Cancel nothing is undone: a font applied with Apply stays.
     if (FontDialog->exec() == QDialog::Accepted)
@@ -858,9 +868,11 @@ void TFMain::CreateFontDialog()
     FontDialog = new QFontDialog(this);
     FontDialog->setObjectName(QStringLiteral("FontDialog"));
     FontDialog->setOption(QFontDialog::DontUseNativeDialog);
-    // No effects section: underline and strike-out are not offered.
+    // No effects section: underline and strike-out are not offered. The sample
+    // box stays; the effects box is the one holding check boxes.
     for (QGroupBox* Box : FontDialog->findChildren<QGroupBox*>())
-        Box->hide();
+        if (!Box->findChildren<QCheckBox*>().isEmpty())
+            Box->hide();
     if (auto* Buttons = FontDialog->findChild<QDialogButtonBox*>()) {
         QPushButton* Apply = Buttons->addButton(QDialogButtonBox::Apply);
         Apply->setObjectName(QStringLiteral("FontApply"));
@@ -923,6 +935,16 @@ bool TFMain::eventFilter(QObject* Watched, QEvent* E)
     return QMainWindow::eventFilter(Watched, E);
 }
 
+void TFMain::keyPressEvent(QKeyEvent* E)
+{
+    // The editor's keys also work while no control of the window has the
+    // focus; keys a focused control passed on are not taken for them.
+    QWidget* Focus = focusWidget();
+    if ((!Focus || Focus == this) && REKeyDown(E))
+        return;
+    QMainWindow::keyPressEvent(E);
+}
+
 bool TFMain::REKeyDown(QKeyEvent* Key)
 {
     if (Key->key() == Qt::Key_Insert && (Key->modifiers() & Qt::ShiftModifier)) {
@@ -949,11 +971,99 @@ void TFMain::DeleteLineAtSelectionEnd()
         // The last line: only its text; the break before it stays.
         C.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     }
-    // The removal does not enter the undo history.
+    if (!C.hasSelection())
+        return; // an empty last line: nothing to remove
+    // The removal cannot be undone. Earlier steps cannot be either: undoing
+    // them around the missing line would damage the text, so the history goes.
     Doc->setUndoRedoEnabled(false);
     C.removeSelectedText();
     Doc->setUndoRedoEnabled(true);
     Doc->setModified(true);
+}
+
+// ---- Drag and drop in the tree --------------------------------------------
+
+void TFMain::TreeNDragOver(QObject* Source, int X, int Y, bool& Accept, short& mCursor)
+{
+    Accept = true;
+    if (Source != TV)
+        return; // a drag from another tree is accepted but dropped nowhere
+
+    // One scroll step when a drag-over starts the timer in an edge zone; the
+    // fresh drag-over that step makes stops it again.
+    if (ScrollZoneAt(Y, TV->height()) == TScrollZone::None) {
+        TreeSTimer->stop();
+    } else if (TreeSTimer->isActive()) {
+        TreeSTimer->stop();
+    } else {
+        FScrollUp = ScrollZoneAt(Y, TV->height()) == TScrollZone::Top;
+        TreeSTimer->start();
+        TreeSTimerTimer();
+    }
+
+    TNode* N = X == -1 && Y == -1 ? nullptr : TNTreeCtrl::NodeOf(TV->itemAt(X, Y));
+    if (N) {
+        mCursor = DropCursorAt(Y, TV->visualItemRect(N).top());
+        // Another node restarts the one-second count; the same node does not.
+        if (N != FExpandNode)
+            TreeTimer->stop();
+        if (!TreeTimer->isActive()) {
+            TreeTimer->start();
+            FExpandNode = N;
+        }
+    } else {
+        TreeTimer->stop();
+        FExpandNode = nullptr;
+    }
+    TV->SetDropTarget(N);
+}
+
+void TFMain::TreeNDragDrop(QObject* Source, int X, int Y, int Button, short mCursor)
+{
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    Q_UNUSED(Button);
+    TreeTimer->stop();
+    FExpandNode = nullptr;
+    // The drag is over: a scroll step still due would only move the rows.
+    TreeSTimer->stop();
+    TNode* T = TNTreeCtrl::NodeOf(TV->DropTarget());
+    TV->SetDropTarget(nullptr);
+    TNode* D = TV->Selected();
+    if (Source != TV || !D || D == T)
+        return;
+
+    const bool WasExpanded = D->isExpanded();
+    switch (DropPlaceFor(T != nullptr, mCursor)) {
+    case TDropPlace::EndOfTopLevel:
+        TV->MoveTo(D, TV->topLevelItem(0), TNTreeCtrl::TAttach::Add);
+        break;
+    case TDropPlace::LastChild:
+        TV->MoveTo(D, T, TNTreeCtrl::TAttach::AddChild);
+        break;
+    case TDropPlace::Before:
+        TV->MoveTo(D, T, TNTreeCtrl::TAttach::Insert);
+        break;
+    }
+    if (WasExpanded)
+        D->setExpanded(true);
+    // Written also when the node could not move (a drop into its own subtree).
+    SaveTree();
+}
+
+void TFMain::TreeTimerTimer()
+{
+    if (FExpandNode)
+        FExpandNode->setExpanded(true);
+}
+
+void TFMain::TreeSTimerTimer()
+{
+    if (QTreeWidgetItem* First = TV->itemAt(0, 0)) {
+        if (QTreeWidgetItem* To = FScrollUp ? TV->itemAbove(First) : TV->itemBelow(First))
+            TV->scrollToItem(To, QAbstractItemView::PositionAtTop);
+    }
+    TV->PostPointerMove();
 }
 
 // ---- Tree commands ------------------------------------------------------------
@@ -996,20 +1106,50 @@ void TFMain::TVDeletion(TNode* Node)
 
 void TFMain::DeleteAll1Click()
 {
+    TFMsg Dlg(this);
+    Dlg.HostForm = this;
+    Dlg.setWindowTitle(QStringLiteral("Quillet - Delete All"));
+    Dlg.Label1->setText(QStringLiteral("Delete all text in the file?"));
+    if (Dlg.exec() != 1)
+        return;
+    // Emptied but not modified: the autosave leaves the file alone, and the
+    // empty note reaches it at the next switch, Save, print or exit.
+    RE->clear();
+    RE->document()->setModified(false);
 }
 
 // ---- Printing ----------------------------------------------------------------
 
 void TFMain::PrintSetup1Click()
 {
+    ChoosePrinter(true, this);
 }
 
 void TFMain::PageSetup1Click()
 {
+    TFPageSetup Dlg(this);
+    Dlg.LoadPageSetup(Options.Print);
+    CentreOverOwner(&Dlg, this);
+    if (Dlg.exec() == 1)
+        Dlg.StorePageSetup(Options.Print);
 }
 
 void TFMain::Print1Click()
 {
+    // With an empty tree there is no note to print.
+    TNode* N = TV->Selected();
+    if (!N)
+        return;
+    // What prints is what the editor shows, so the note is saved first.
+    if (!SaveCurrentNote())
+        return;
+    TPrintingProgress Progress(this);
+    try {
+        PrintNoteFile(NotePath(N), N->Caption(), Options.Print, OpenPrinterContext(false).get(), Progress);
+    } catch (const ENoteFile& E) {
+        Progress.Close();
+        ShowErrorBox(this, BytesToScreen(E.what()));
+    }
 }
 
 // ---- Date and time ------------------------------------------------------------

@@ -46,6 +46,8 @@ public:
     QStatusBar* SB = nullptr;
     QWidget* Panel1 = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* TreeTimer = nullptr;  // expands the node hovered during a drag
+    QTimer* TreeSTimer = nullptr; // scrolls the tree while a drag is at its edge
     TFFind* FFind = nullptr; // the find dialog, made right after this window
 
     QString StatusText() const;
@@ -93,6 +95,12 @@ public:
     void Find1Click();
     void About1Click();
 
+    // Drag and drop in the tree.
+    void TreeNDragOver(QObject* Source, int X, int Y, bool& Accept, short& mCursor);
+    void TreeNDragDrop(QObject* Source, int X, int Y, int Button, short mCursor);
+    void TreeTimerTimer();
+    void TreeSTimerTimer();
+
     // The one font dialog of the window, shared by the font commands and the
     // page setup. Its Apply button calls FontApply, which each command sets.
     QFontDialog* FontDialog = nullptr;
@@ -107,6 +115,7 @@ protected:
     void closeEvent(QCloseEvent* E) override;
     void showEvent(QShowEvent* E) override;
     bool eventFilter(QObject* Watched, QEvent* E) override;
+    void keyPressEvent(QKeyEvent* E) override;
 
 private:
     void FormCreate(const QStringList& Args);
@@ -177,4 +186,6 @@ private:
     bool FTreeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
     bool FMinimiseOnShow = false;  // "startmin": one minimise after the first showing
     bool FFirstShow = true;
+    TNode* FExpandNode = nullptr; // the node the expand timer counts for
+    bool FScrollUp = false;       // the direction of the drag's scrolling
 };
