@@ -85,18 +85,27 @@ void SetAppCursor(short Cursor)
     CurrentAppCursor = Cursor;
 }
 
-TNode::TNode(const std::string& ACaption, const std::string& AFileName)
+TNode::TNode(const std::string& ACaption, const std::string& AFileName) : FCaption(ACaption)
 {
     Data.FileName = AFileName;
-    SetCaption(ACaption);
-    setIcon(0, NodeIcon());
     setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
 }
 
 void TNode::SetCaption(const std::string& ACaption)
 {
     FCaption = ACaption;
-    setText(0, BytesToScreen(ACaption));
+    emitDataChanged();
+}
+
+QVariant TNode::data(int Column, int Role) const
+{
+    if (Column == 0) {
+        if (Role == Qt::DisplayRole || Role == Qt::EditRole)
+            return BytesToScreen(FCaption);
+        if (Role == Qt::DecorationRole)
+            return NodeIcon();
+    }
+    return QTreeWidgetItem::data(Column, Role);
 }
 
 TNTreeCtrl::TNTreeCtrl(QWidget* Parent) : QTreeWidget(Parent)

@@ -10,23 +10,30 @@
 
 namespace {
 
-// CR LF, LF and a lone CR become "\n"; so do the editor's own paragraph and
-// line separators when asked.
-QString UnifyLineEnds(const QString& In, bool Separators)
+// CR LF, LF and a lone CR become "\n" (or CR LF with CrLf); so do the
+// editor's own paragraph and line separators when asked. Written straight into
+// a buffer of the largest size: this runs twice at every switch of notes.
+QString UnifyLineEnds(const QString& In, bool Separators, bool CrLf)
 {
-    QString Out;
-    Out.reserve(In.size());
-    for (qsizetype I = 0; I < In.size(); ++I) {
-        const QChar C = In[I];
-        if (C == u'\r') {
-            if (I + 1 < In.size() && In[I + 1] == u'\n')
-                ++I;
-            Out += u'\n';
-        } else if (Separators && (C == QChar::ParagraphSeparator || C == QChar::LineSeparator))
-            Out += u'\n';
-        else
-            Out += C;
+    QString Out(In.size() * (CrLf ? 2 : 1), Qt::Uninitialized);
+    QChar* O = Out.data();
+    const QChar* P = In.constData();
+    const QChar* const End = P + In.size();
+    for (; P < End; ++P) {
+        const char16_t C = P->unicode();
+        const bool LineEnd = C == u'\n' || C == u'\r'
+                             || (Separators && (C == QChar::ParagraphSeparator || C == QChar::LineSeparator));
+        if (!LineEnd) {
+            *O++ = *P;
+            continue;
+        }
+        if (C == u'\r' && P + 1 < End && P[1] == u'\n')
+            ++P;
+        if (CrLf)
+            *O++ = u'\r';
+        *O++ = u'\n';
     }
+    Out.truncate(O - Out.constData());
     return Out;
 }
 
@@ -37,13 +44,13 @@ TNoteText DecodeNote(const std::string& Bytes)
     TNoteText Note;
     Note.Cp1252 = !IsValidUtf8(Bytes);
     const QString Raw = Note.Cp1252 ? Cp1252ToText(Bytes) : Utf8ToText(Bytes);
-    Note.Text = UnifyLineEnds(Raw, false);
+    Note.Text = UnifyLineEnds(Raw, false, false);
     return Note;
 }
 
 std::string EncodeNote(const QString& Text, bool Cp1252)
 {
-    const QString Lines = UnifyLineEnds(Text, true).replace(u'\n', QStringLiteral("\r\n"));
+    const QString Lines = UnifyLineEnds(Text, true, true);
     std::string Bytes;
     if (Cp1252 && TextToCp1252(Lines, Bytes))
         return Bytes;

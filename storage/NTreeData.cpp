@@ -201,14 +201,13 @@ bool IsSafeFileName(const std::string& FileName)
 
 int MakeFileNamesSafe(std::vector<TTreeRow>& Rows, const std::string& TextFilesPath)
 {
-    std::unordered_map<std::string, int> Used; // name -> rows holding it
-    bool AnyUnsafe = false;
-    for (const TTreeRow& Row : Rows) {
-        ++Used[Row.FileName];
-        AnyUnsafe = AnyUnsafe || !IsSafeFileName(Row.FileName);
-    }
-    if (!AnyUnsafe)
+    // The usual case, every name safe, costs one pass and no map: this runs
+    // at every start, over every node.
+    if (std::all_of(Rows.begin(), Rows.end(), [](const TTreeRow& Row) { return IsSafeFileName(Row.FileName); }))
         return 0;
+    std::unordered_map<std::string, int> Used; // name -> rows holding it
+    for (const TTreeRow& Row : Rows)
+        ++Used[Row.FileName];
     int Changed = 0;
     // Names are only ever taken during the walk, so the search for a base goes
     // on from where it last stopped: a damaged file of many like-named rows

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr qint64 EventInterval = 20; // ms between event handling in an all-notes walk
 
 const QString Searching = QStringLiteral(" searching...");
 const QString Found = QStringLiteral(" text found");
@@ -245,6 +248,7 @@ void TFFind::Btn1Click()
         return true;
     };
 
+    QElapsedTimer Since; // since events were last handled
     for (;;) {
         if (FindInNote(P, T, Options))
             return;
@@ -270,7 +274,15 @@ void TFFind::Btn1Click()
             SetStatus(Stopped);
             return;
         }
-        QCoreApplication::processEvents();
+        // All events are handled after the first note and then every 20 ms:
+        // the walk stays responsive, but the window is not repainted for each
+        // of thousands of notes. In between only the note's load is delivered.
+        if (!Since.isValid() || Since.elapsed() >= EventInterval) {
+            QCoreApplication::processEvents();
+            Since.start();
+        } else {
+            QCoreApplication::sendPostedEvents(Main, WM_NODESELECTED);
+        }
         if (!GoOn())
             return;
         FWalking = false;

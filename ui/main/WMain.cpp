@@ -48,9 +48,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <unordered_set>
+
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +94,34 @@ QTreeWidgetItem* TakeNode(TNTreeCtrl* Tree, TNode* Node)
     if (QTreeWidgetItem* Parent = Node->parent())
         return Parent->takeChild(Parent->indexOfChild(Node));
     return Tree->takeTopLevelItem(Tree->indexOfTopLevelItem(Node));
+}
+
+// With QUILLET_REPORT_STARTUP set, the first note load that has been handled is
+// reported once on stderr, timed from the process start (the kernel's start
+// time, so loading the libraries counts too). scripts/perf-notebook.py waits for
+// this line; otherwise it costs one test of a flag.
+void ReportFirstNoteShown()
+{
+    static bool Pending = qEnvironmentVariableIsSet("QUILLET_REPORT_STARTUP");
+    if (!Pending)
+        return;
+    Pending = false;
+    long long StartTicks = -1;
+    if (std::FILE* F = std::fopen("/proc/self/stat", "r")) {
+        // The start time is field 22; the name in field 2 may hold blanks, so
+        // the fields are counted from its closing parenthesis.
+        char Buf[1024] = {};
+        const size_t N = std::fread(Buf, 1, sizeof Buf - 1, F);
+        std::fclose(F);
+        if (const char* P = std::strrchr(Buf, ')'); P && size_t(P - Buf) < N)
+            std::sscanf(P + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %lld",
+                        &StartTicks);
+    }
+    timespec Now{};
+    clock_gettime(CLOCK_BOOTTIME, &Now);
+    const double Ms = double(Now.tv_sec) * 1e3 + double(Now.tv_nsec) / 1e6 - double(StartTicks) * 1e3 / double(sysconf(_SC_CLK_TCK));
+    std::fprintf(stderr, "first note shown after %.0f ms\n", StartTicks < 0 ? -1.0 : Ms);
+    std::fflush(stderr);
 }
 
 QIcon Picture(const char* Name)
@@ -449,6 +482,7 @@ bool TFMain::event(QEvent* E)
 {
     if (E->type() == WM_NODESELECTED) {
         NodeSelected();
+        ReportFirstNoteShown();
         return true;
     }
     if (E->type() == WM_TRAYICON) {
