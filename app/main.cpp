@@ -1,15 +1,15 @@
 // Start-up and shut-down order: the data locations, the options before any
 // window, the main window (which loads the tree), the find dialog; at the end
 // the options are written only after every window is gone.
-#include "app/Instance.h"
-#include "app/NPaths.h"
-#include "platform/NEncoding.h"
-#include "platform/NSignals.h"
-#include "storage/NOptions.h"
-#include "ui/WCommon.h"
-#include "ui/main/NDateTime.h"
-#include "ui/dialogs/WFind.h"
-#include "ui/main/WMain.h"
+#include "app/InstanceGuard.h"
+#include "core/storage/DataLocations.h"
+#include "core/platform/Encoding.h"
+#include "core/platform/TerminationSignals.h"
+#include "core/storage/OptionsFile.h"
+#include "ui/WindowHelpers.h"
+#include "core/datetime/DateStamp.h"
+#include "ui/dialogs/FindDialog.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,64 +21,64 @@
 
 int main(int argc, char** argv)
 {
-    QApplication App(argc, argv);
-    CatchTerminationSignals();
+    QApplication app(argc, argv);
+    catchTerminationSignals();
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
-    InstallFontSubstitutes();
+    installFontSubstitutes();
 
-    const TDataLocations Locations = LocationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
+    const DataLocations locations = locationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
 
     // A second start on a notebook that is already open brings the running
     // window to the front and ends without writing anything.
-    TInstanceGuard Guard(QString::fromStdString(Locations.ProgramDir));
-    if (!Guard.Acquire()) {
-        Guard.NotifyRunning();
+    InstanceGuard guard(QString::fromStdString(locations.programDir));
+    if (!guard.acquire()) {
+        guard.notifyRunning();
         return 0;
     }
 
     // Termination signals are caught from here on, so one that comes while the
     // window is being built is handled once the event loop runs: the window
     // then closes the ordinary way and the note, the tree and the options are saved.
-    TFMain* Running = nullptr;
-    WatchTerminationSignals([&Running] {
-        if (Running)
-            Running->ForceClose();
+    MainWindow* running = nullptr;
+    watchTerminationSignals([&running] {
+        if (running)
+            running->forceClose();
     });
 
-    const TFormatSettings Formats = SystemFormatSettings();
-    TOptions Options;
-    LoadOptions(Locations.OptionsPath, Options,
-                {VirtualDesktop(), Formats.ShortDatePattern, Formats.LongTimePattern});
+    const FormatSettings formats = systemFormatSettings();
+    Options options;
+    loadOptions(locations.optionsPath, options,
+                {virtualDesktop(), formats.shortDatePattern, formats.longTimePattern});
 
-    QApplication::setApplicationName(QString::fromLatin1(AppTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(AppTitle));
+    QApplication::setApplicationName(QString::fromLatin1(appTitle));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(appTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
-    QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(programIcon());
 
     {
-        QStringList Args = QCoreApplication::arguments();
-        Args.removeFirst();
-        auto FMain = std::make_unique<TFMain>(Locations, Options, Args, Formats);
+        QStringList args = QCoreApplication::arguments();
+        args.removeFirst();
+        auto m_main = std::make_unique<MainWindow>(locations, options, args, formats);
         // Lives until the end, owned by the main window; only hidden and shown.
-        FMain->FFind = new TFFind(FMain.get());
+        m_main->m_findDialog = new FindDialog(m_main.get());
 
-        Running = FMain.get();
+        running = m_main.get();
         // The end of the session closes the window the ordinary way too.
-        QObject::connect(&App, &QGuiApplication::commitDataRequest, FMain.get(),
-                         [W = FMain.get()](QSessionManager&) { W->ForceClose(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, m_main.get(),
+                         [w = m_main.get()](QSessionManager&) { w->forceClose(); });
 
-        QObject::connect(&Guard, &TInstanceGuard::Activated, FMain.get(), &TFMain::Restore1Click);
+        QObject::connect(&guard, &InstanceGuard::activated, m_main.get(), &MainWindow::restoreFromTray);
 
-        FMain->show();
+        m_main->show();
         QApplication::exec();
-        Running = nullptr;
+        running = nullptr;
     }
 
-    if (const auto Problem = SaveOptions(Locations.OptionsPath, Options)) {
-        QMessageBox Box(QMessageBox::Warning, QStringLiteral("Quillet - Problem"), BytesToScreen(*Problem),
+    if (const auto problem = saveOptions(locations.optionsPath, options)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet - Problem"), bytesToScreen(*problem),
                         QMessageBox::Ok);
-        Box.exec();
+        box.exec();
     }
     return 0;
 }

@@ -14,18 +14,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <folder> <nodes> [note bytes]\n", argv[0]);
         return 2;
     }
-    const std::string Folder = std::string(argv[1]) + "/";
-    const long long N = std::atoll(argv[2]);
-    const size_t NoteSize = argc > 3 ? size_t(std::atoll(argv[3])) : 2048;
-    const std::vector<TTreeRow> Rows = Synthetic::Rows(N);
-    std::filesystem::create_directories(Folder + "Text Files");
-    for (size_t I = 0; I < Rows.size(); ++I)
-        std::ofstream(Folder + "Text Files/" + Rows[I].FileName, std::ios::binary | std::ios::trunc)
-            << Synthetic::NoteBytes(static_cast<long long>(I + 1), NoteSize);
-    WriteTreeFile(Folder + "ztree.dat", Rows);
-    int MaxDepth = 0;
-    for (const TTreeRow& R : Rows)
-        MaxDepth = std::max(MaxDepth, R.Depth + 1);
-    std::printf("%zu nodes, %d levels deep at most\n", Rows.size(), MaxDepth);
+    const std::string folder = std::string(argv[1]) + "/";
+    const long long n = std::atoll(argv[2]);
+    const size_t noteSize = argc > 3 ? size_t(std::atoll(argv[3])) : 2048;
+    const std::vector<TreeRow> rows = synthetic::rows(n);
+    std::filesystem::create_directories(folder + "Text Files");
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::ofstream(folder + "Text Files/" + rows[i].fileName, std::ios::binary | std::ios::trunc)
+            << synthetic::noteBytes(static_cast<long long>(i + 1), noteSize);
+    writeTreeFile(folder + "ztree.dat", rows);
+    int maxDepth = 0;
+    for (const TreeRow& r : rows)
+        maxDepth = std::max(maxDepth, r.depth + 1);
+    std::printf("%zu nodes, %d levels deep at most\n", rows.size(), maxDepth);
     return 0;
 }

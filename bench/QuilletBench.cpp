@@ -7,18 +7,18 @@
 #include "support/TempDir.h"
 #include "support/TestPrintDevice.h"
 
-#include "app/NPaths.h"
-#include "controls/NBtn.h"
-#include "controls/NTreeCtl.h"
-#include "print/NPrint.h"
-#include "storage/NFile.h"
-#include "storage/NNoteText.h"
-#include "storage/NOptions.h"
-#include "storage/NTreeData.h"
-#include "ui/WCommon.h"
-#include "ui/dialogs/WFind.h"
-#include "ui/main/NDateTime.h"
-#include "ui/main/WMain.h"
+#include "core/storage/DataLocations.h"
+#include "ui/controls/GlyphButton.h"
+#include "ui/controls/NoteTree.h"
+#include "core/print/PrintJob.h"
+#include "core/storage/RecordFile.h"
+#include "core/storage/NoteFile.h"
+#include "core/storage/OptionsFile.h"
+#include "core/storage/TreeFile.h"
+#include "ui/WindowHelpers.h"
+#include "ui/dialogs/FindDialog.h"
+#include "core/datetime/DateStamp.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,148 +36,148 @@ namespace {
 
 // ---- The record file -------------------------------------------------------
 
-constexpr int StringCount = 10000;
-const std::string Sample = "Note 12345.txt and some caption bytes";
+constexpr int stringCount = 10000;
+const std::string sample = "Note 12345.txt and some caption bytes";
 
-void BM_NFileWriteStrings(benchmark::State& State)
+void BM_NFileWriteStrings(benchmark::State& state)
 {
-    TTempDir Dir;
-    const std::string Path = Dir.File("strings.dat");
-    for (auto _ : State) {
-        TNFile F;
-        F.CreateAlways = true;
-        F.Open(Path);
-        for (int I = 0; I < StringCount; ++I)
-            F.Write(Sample);
-        F.Close();
+    TempDir dir;
+    const std::string path = dir.file("strings.dat");
+    for (auto _ : state) {
+        RecordFile f;
+        f.m_createAlways = true;
+        f.open(path);
+        for (int i = 0; i < stringCount; ++i)
+            f.write(sample);
+        f.close();
     }
-    State.SetItemsProcessed(State.iterations() * StringCount);
+    state.SetItemsProcessed(state.iterations() * stringCount);
 }
 BENCHMARK(BM_NFileWriteStrings)->Unit(benchmark::kMicrosecond);
 
-void BM_NFileReadStrings(benchmark::State& State)
+void BM_NFileReadStrings(benchmark::State& state)
 {
-    TTempDir Dir;
-    const std::string Path = Dir.File("strings.dat");
+    TempDir dir;
+    const std::string path = dir.file("strings.dat");
     {
-        TNFile F;
-        F.CreateAlways = true;
-        F.Open(Path);
-        for (int I = 0; I < StringCount; ++I)
-            F.Write(Sample);
-        F.Close();
+        RecordFile f;
+        f.m_createAlways = true;
+        f.open(path);
+        for (int i = 0; i < stringCount; ++i)
+            f.write(sample);
+        f.close();
     }
-    for (auto _ : State) {
-        TNFile F;
-        F.OpenExisting = true;
-        F.Open(Path);
-        std::string S;
-        while (!F.eof())
-            F.Read(S);
-        F.Close();
-        benchmark::DoNotOptimize(S);
+    for (auto _ : state) {
+        RecordFile f;
+        f.m_openExisting = true;
+        f.open(path);
+        std::string s;
+        while (!f.eof())
+            f.read(s);
+        f.close();
+        benchmark::DoNotOptimize(s);
     }
-    State.SetItemsProcessed(State.iterations() * StringCount);
+    state.SetItemsProcessed(state.iterations() * stringCount);
 }
 BENCHMARK(BM_NFileReadStrings)->Unit(benchmark::kMicrosecond);
 
 // ---- The tree file ---------------------------------------------------------
 
 // Includes the fsync of the file and of its folder: that is the crash safety.
-void BM_WriteTreeFile(benchmark::State& State)
+void BM_WriteTreeFile(benchmark::State& state)
 {
-    TTempDir Dir;
-    const std::vector<TTreeRow> Rows = Synthetic::Rows(State.range(0));
-    for (auto _ : State)
-        WriteTreeFile(Dir.File("ztree.dat"), Rows);
-    State.SetItemsProcessed(State.iterations() * State.range(0));
+    TempDir dir;
+    const std::vector<TreeRow> rows = synthetic::rows(state.range(0));
+    for (auto _ : state)
+        writeTreeFile(dir.file("ztree.dat"), rows);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WriteTreeFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_ReadTreeFile(benchmark::State& State)
+void BM_ReadTreeFile(benchmark::State& state)
 {
-    TTempDir Dir;
-    WriteTreeFile(Dir.File("ztree.dat"), Synthetic::Rows(State.range(0)));
-    for (auto _ : State) {
-        TTreeLoad Load = ReadTreeFile(Dir.File("ztree.dat"));
-        if (!Load.Complete || Load.Rows.size() != size_t(State.range(0)))
-            State.SkipWithError("tree file not read whole");
-        benchmark::DoNotOptimize(Load);
+    TempDir dir;
+    writeTreeFile(dir.file("ztree.dat"), synthetic::rows(state.range(0)));
+    for (auto _ : state) {
+        TreeLoad load = readTreeFile(dir.file("ztree.dat"));
+        if (!load.complete || load.rows.size() != size_t(state.range(0)))
+            state.SkipWithError("tree file not read whole");
+        benchmark::DoNotOptimize(load);
     }
-    State.SetItemsProcessed(State.iterations() * State.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ReadTreeFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // ---- The tree control ------------------------------------------------------
 
 // The rows into a shown, empty tree control, up to its first layout and paint.
-void BM_TreeCtrlSetRows(benchmark::State& State)
+void BM_TreeCtrlSetRows(benchmark::State& state)
 {
-    const std::vector<TTreeRow> Rows = Synthetic::Rows(State.range(0));
-    TNTreeCtrl Tree;
-    Tree.resize(200, 400);
-    Tree.show();
-    for (auto _ : State) {
-        Tree.SetRows(Rows);
-        Tree.setCurrentItem(Tree.topLevelItem(0));
-        Tree.repaint();
+    const std::vector<TreeRow> rows = synthetic::rows(state.range(0));
+    NoteTree tree;
+    tree.resize(200, 400);
+    tree.show();
+    for (auto _ : state) {
+        tree.setRows(rows);
+        tree.setCurrentItem(tree.topLevelItem(0));
+        tree.repaint();
         QCoreApplication::processEvents();
-        State.PauseTiming();
-        Tree.clear();
-        State.ResumeTiming();
+        state.PauseTiming();
+        tree.clear();
+        state.ResumeTiming();
     }
-    State.SetItemsProcessed(State.iterations() * State.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TreeCtrlSetRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Tearing a full tree down, as the window does at exit.
-void BM_TreeCtrlClear(benchmark::State& State)
+void BM_TreeCtrlClear(benchmark::State& state)
 {
-    const std::vector<TTreeRow> Rows = Synthetic::Rows(State.range(0));
-    TNTreeCtrl Tree;
-    Tree.show();
-    for (auto _ : State) {
-        State.PauseTiming();
-        Tree.SetRows(Rows);
+    const std::vector<TreeRow> rows = synthetic::rows(state.range(0));
+    NoteTree tree;
+    tree.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree.setRows(rows);
         QCoreApplication::processEvents();
-        State.ResumeTiming();
-        Tree.clear();
+        state.ResumeTiming();
+        tree.clear();
     }
-    State.SetItemsProcessed(State.iterations() * State.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TreeCtrlClear)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_TreeCtrlRows(benchmark::State& State)
+void BM_TreeCtrlRows(benchmark::State& state)
 {
-    TNTreeCtrl Tree;
-    Tree.SetRows(Synthetic::Rows(State.range(0)));
-    for (auto _ : State) {
-        std::vector<TTreeRow> Rows = Tree.Rows();
-        benchmark::DoNotOptimize(Rows);
+    NoteTree tree;
+    tree.setRows(synthetic::rows(state.range(0)));
+    for (auto _ : state) {
+        std::vector<TreeRow> rows = tree.rows();
+        benchmark::DoNotOptimize(rows);
     }
-    State.SetItemsProcessed(State.iterations() * State.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TreeCtrlRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // ---- The main window -------------------------------------------------------
 
 // A shown main window over a synthetic notebook with every note written.
-struct TWindowNotebook {
-    TTempDir Dir;
-    TDataLocations L = LocationsFor(Dir.Path());
-    TOptions Options = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
-    std::vector<TTreeRow> Rows;
-    std::unique_ptr<TFMain> W;
+struct WindowNotebook {
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::vector<TreeRow> rows;
+    std::unique_ptr<MainWindow> w;
 
-    TWindowNotebook(long long Nodes, size_t NoteBytes)
+    WindowNotebook(long long nodes, size_t noteBytes)
     {
-        Rows = Synthetic::Rows(Nodes);
-        WriteTreeFile(L.TreePath, Rows);
-        for (size_t I = 0; I < Rows.size(); ++I)
-            Dir.Write("Text Files/" + Rows[I].FileName, Synthetic::NoteBytes(static_cast<long long>(I + 1), NoteBytes));
-        W = std::make_unique<TFMain>(L, Options, QStringList{});
-        W->FFind = new TFFind(W.get()); // owned by the window, as at start-up
-        W->show();
+        rows = synthetic::rows(nodes);
+        writeTreeFile(l.treePath, rows);
+        for (size_t i = 0; i < rows.size(); ++i)
+            dir.write("Text Files/" + rows[i].fileName, synthetic::noteBytes(static_cast<long long>(i + 1), noteBytes));
+        w = std::make_unique<MainWindow>(l, options, QStringList{});
+        w->m_findDialog = new FindDialog(w.get()); // owned by the window, as at start-up
+        w->show();
         QCoreApplication::processEvents();
     }
 };
@@ -185,78 +185,78 @@ struct TWindowNotebook {
 // Selects Node and handles events until its text is in the editor: the note
 // left is saved (its file already holds its bytes, or, with Edit, an edited
 // text is written and synced) and the new one is loaded.
-void SwitchTo(TFMain& W, TNode* Node, const QString& Expected)
+void switchTo(MainWindow& w, NoteNode* node, const QString& expected)
 {
-    W.TV->setCurrentItem(Node);
-    while (W.RE->toPlainText().size() != Expected.size() || W.RE->toPlainText() != Expected)
+    w.m_tree->setCurrentItem(node);
+    while (w.m_editor->toPlainText().size() != expected.size() || w.m_editor->toPlainText() != expected)
         QCoreApplication::processEvents();
 }
 
-void BM_NoteSwitch(benchmark::State& State)
+void BM_NoteSwitch(benchmark::State& state)
 {
-    const bool Edit = State.range(0) != 0;
-    TWindowNotebook Book(20, 2048);
-    const std::vector<TNode*> Nodes = Book.W->TV->NodesInOrder();
-    TNode* Pair[2] = {Nodes[1], Nodes[2]};
-    QString Texts[2];
-    for (int I = 0; I < 2; ++I)
-        Texts[I] = DecodeNote(Synthetic::NoteBytes(I + 2, 2048)).Text;
-    SwitchTo(*Book.W, Pair[0], Texts[0]);
-    int At = 0;
-    for (auto _ : State) {
-        if (Edit) {
+    const bool edit = state.range(0) != 0;
+    WindowNotebook book(20, 2048);
+    const std::vector<NoteNode*> nodes = book.w->m_tree->nodesInOrder();
+    NoteNode* pair[2] = {nodes[1], nodes[2]};
+    QString texts[2];
+    for (int i = 0; i < 2; ++i)
+        texts[i] = decodeNote(synthetic::noteBytes(i + 2, 2048)).text;
+    switchTo(*book.w, pair[0], texts[0]);
+    int at = 0;
+    for (auto _ : state) {
+        if (edit) {
             // One character more or less, so every save writes.
-            State.PauseTiming();
-            QString& T = Texts[At];
-            T = T.endsWith(QLatin1Char('!')) ? T.chopped(1) : T + QLatin1Char('!');
-            Book.W->RE->setPlainText(T);
-            Book.W->RE->document()->setModified(true);
-            State.ResumeTiming();
+            state.PauseTiming();
+            QString& t = texts[at];
+            t = t.endsWith(QLatin1Char('!')) ? t.chopped(1) : t + QLatin1Char('!');
+            book.w->m_editor->setPlainText(t);
+            book.w->m_editor->document()->setModified(true);
+            state.ResumeTiming();
         }
-        At ^= 1;
-        SwitchTo(*Book.W, Pair[At], Texts[At]);
+        at ^= 1;
+        switchTo(*book.w, pair[at], texts[at]);
     }
 }
 BENCHMARK(BM_NoteSwitch)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- Dates -----------------------------------------------------------------
 
-void BM_FormatStamp(benchmark::State& State)
+void BM_FormatStamp(benchmark::State& state)
 {
-    const TFormatSettings S;
-    TMoment M;
-    M.Year = 2024;
-    M.Month = 2;
-    M.Day = 29;
-    M.Hour = 13;
-    M.Minute = 5;
-    M.Second = 9;
-    M.DayOfWeek = 4;
-    const std::string Pattern = "dddd, mmmm d, yyyy 'at' hh:nn:ss ampm";
-    for (auto _ : State) {
-        std::string Out = FormatStamp(Pattern, M, S);
-        benchmark::DoNotOptimize(Out);
+    const FormatSettings s;
+    Moment m;
+    m.year = 2024;
+    m.month = 2;
+    m.day = 29;
+    m.hour = 13;
+    m.minute = 5;
+    m.second = 9;
+    m.dayOfWeek = 4;
+    const std::string pattern = "dddd, mmmm d, yyyy 'at' hh:nn:ss ampm";
+    for (auto _ : state) {
+        std::string out = formatStamp(pattern, m, s);
+        benchmark::DoNotOptimize(out);
     }
 }
 BENCHMARK(BM_FormatStamp);
 
 // ---- Printing --------------------------------------------------------------
 
-void BM_PrintNoteFile(benchmark::State& State)
+void BM_PrintNoteFile(benchmark::State& state)
 {
-    TTempDir Dir;
-    std::string Note;
-    for (int I = 1; I <= 10000; ++I)
-        Note += "Line " + std::to_string(I) + ": a line long enough to be wrapped once on the page, "
+    TempDir dir;
+    std::string note;
+    for (int i = 1; i <= 10000; ++i)
+        note += "Line " + std::to_string(i) + ": a line long enough to be wrapped once on the page, "
                 "since the test printer's characters are ten pixels wide and its page is narrow.\r\n";
-    Dir.Write("Long.txt", Note);
-    const TOptPrn Opt = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"}).Print;
-    for (auto _ : State) {
-        TTestPrintDevice Device;
-        TTestProgress Progress;
-        if (PrintNoteFile(Dir.File("Long.txt"), "Long", Opt, &Device, Progress) != TPrintOutcome::Printed)
-            State.SkipWithError("not printed");
-        State.counters["pages"] = Device.Pages;
+    dir.write("Long.txt", note);
+    const PrintOptions opt = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"}).print;
+    for (auto _ : state) {
+        TestPrintDevice device;
+        TestProgress progress;
+        if (printNoteFile(dir.file("Long.txt"), "Long", opt, &device, progress) != PrintOutcome::Printed)
+            state.SkipWithError("not printed");
+        state.counters["pages"] = device.pages;
     }
 }
 BENCHMARK(BM_PrintNoteFile)->Unit(benchmark::kMillisecond);
@@ -266,27 +266,27 @@ BENCHMARK(BM_PrintNoteFile)->Unit(benchmark::kMillisecond);
 // "Search all files" for a word no note holds, through the real dialog: every
 // note is selected, saved unchanged and loaded once. A timer firing every 10 ms
 // shows how long the window went without handling events.
-void BM_FindAllFilesNoMatch(benchmark::State& State)
+void BM_FindAllFilesNoMatch(benchmark::State& state)
 {
-    TWindowNotebook Book(State.range(0), 8192);
-    TFFind* F = Book.W->FFind;
-    Book.W->Find1Click();
-    F->CB3->setChecked(true);
-    F->TextBox->setEditText(QStringLiteral("absentword"));
-    qint64 MaxGap = 0;
-    for (auto _ : State) {
-        QElapsedTimer Since;
-        Since.start();
-        QTimer Tick;
-        Tick.setInterval(10);
-        QObject::connect(&Tick, &QTimer::timeout, [&] { MaxGap = std::max(MaxGap, Since.restart()); });
-        Tick.start();
-        QTest::mouseClick(F->Btn1, Qt::LeftButton);
-        MaxGap = std::max(MaxGap, Since.elapsed());
-        if (F->StatusText() != QStringLiteral(" text not found - searched all files"))
-            State.SkipWithError(qPrintable(QStringLiteral("unexpected status: ") + F->StatusText()));
+    WindowNotebook book(state.range(0), 8192);
+    FindDialog* f = book.w->m_findDialog;
+    book.w->showFindDialog();
+    f->m_allFilesBox->setChecked(true);
+    f->m_searchBox->setEditText(QStringLiteral("absentword"));
+    qint64 maxGap = 0;
+    for (auto _ : state) {
+        QElapsedTimer since;
+        since.start();
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] { maxGap = std::max(maxGap, since.restart()); });
+        tick.start();
+        QTest::mouseClick(f->m_findNextButton, Qt::LeftButton);
+        maxGap = std::max(maxGap, since.elapsed());
+        if (f->statusText() != QStringLiteral(" text not found - searched all files"))
+            state.SkipWithError(qPrintable(QStringLiteral("unexpected status: ") + f->statusText()));
     }
-    State.counters["max_gap_ms"] = double(MaxGap);
+    state.counters["max_gap_ms"] = double(maxGap);
 }
 BENCHMARK(BM_FindAllFilesNoMatch)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -296,8 +296,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication App(argc, argv);
-    InstallFontSubstitutes();
+    QApplication app(argc, argv);
+    installFontSubstitutes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

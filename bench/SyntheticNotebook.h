@@ -2,61 +2,61 @@
 // N nodes under 10 top-level nodes, each branch 4 to 6 levels deep, captions
 // "Note <k>" in pre-order, and notes of plain lines ending in CR LF.
 #pragma once
-#include "storage/NTreeData.h"
+#include "core/storage/TreeFile.h"
 
 #include <string>
 #include <vector>
 
-namespace Synthetic {
+namespace synthetic {
 
 // Fills the Budget nodes below a node at Depth, spread evenly over at most
-// Branch children per node, never deeper than MaxDepth - 1.
-inline void Fill(std::vector<TTreeRow>& Rows, long long Budget, int Depth, int MaxDepth, long long Branch)
+// Branch children per node, never deeper than maxDepth - 1.
+inline void fill(std::vector<TreeRow>& rows, long long budget, int depth, int maxDepth, long long branch)
 {
-    if (Budget <= 0 || Depth + 1 >= MaxDepth)
+    if (budget <= 0 || depth + 1 >= maxDepth)
         return;
-    const long long Children = std::min(Budget, Branch);
-    const long long Below = Budget - Children;
-    for (long long I = 0; I < Children; ++I) {
-        const std::string Caption = "Note " + std::to_string(Rows.size() + 1);
-        Rows.push_back({Depth + 1, Caption, Caption + ".txt"});
-        Fill(Rows, Below / Children + (I < Below % Children ? 1 : 0), Depth + 1, MaxDepth, Branch);
+    const long long children = std::min(budget, branch);
+    const long long below = budget - children;
+    for (long long i = 0; i < children; ++i) {
+        const std::string caption = "Note " + std::to_string(rows.size() + 1);
+        rows.push_back({depth + 1, caption, caption + ".txt"});
+        fill(rows, below / children + (i < below % children ? 1 : 0), depth + 1, maxDepth, branch);
     }
 }
 
-inline std::vector<TTreeRow> Rows(long long N)
+inline std::vector<TreeRow> rows(long long n)
 {
-    std::vector<TTreeRow> Out;
-    Out.reserve(size_t(N));
-    const long long Top = std::min<long long>(10, N);
-    for (long long T = 0; T < Top; ++T) {
-        const long long Size = N / Top + (T < N % Top ? 1 : 0);
-        const int MaxDepth = 4 + int(T % 3); // levels in this branch, the top-level node included
+    std::vector<TreeRow> out;
+    out.reserve(size_t(n));
+    const long long top = std::min<long long>(10, n);
+    for (long long t = 0; t < top; ++t) {
+        const long long size = n / top + (t < n % top ? 1 : 0);
+        const int maxDepth = 4 + int(t % 3); // levels in this branch, the top-level node included
         // The smallest branching whose levels below the top hold Size - 1 nodes.
-        long long Branch = 1;
-        for (;; ++Branch) {
-            long long Cap = 0, Level = 1;
-            for (int L = 1; L < MaxDepth; ++L)
-                Cap += (Level *= Branch);
-            if (Cap >= Size - 1)
+        long long branch = 1;
+        for (;; ++branch) {
+            long long cap = 0, level = 1;
+            for (int l = 1; l < maxDepth; ++l)
+                cap += (level *= branch);
+            if (cap >= size - 1)
                 break;
         }
-        const std::string Caption = "Note " + std::to_string(Out.size() + 1);
-        Out.push_back({0, Caption, Caption + ".txt"});
-        Fill(Out, Size - 1, 0, MaxDepth, Branch);
+        const std::string caption = "Note " + std::to_string(out.size() + 1);
+        out.push_back({0, caption, caption + ".txt"});
+        fill(out, size - 1, 0, maxDepth, branch);
     }
-    return Out;
+    return out;
 }
 
 // About Bytes bytes of text (whole lines, CR LF line ends) for note K.
-inline std::string NoteBytes(long long K, size_t Bytes)
+inline std::string noteBytes(long long k, size_t bytes)
 {
-    std::string S;
-    S.reserve(Bytes + 80);
-    for (int Line = 1; S.size() < Bytes; ++Line)
-        S += "Line " + std::to_string(Line) + " of note " + std::to_string(K)
+    std::string s;
+    s.reserve(bytes + 80);
+    for (int line = 1; s.size() < bytes; ++line)
+        s += "Line " + std::to_string(line) + " of note " + std::to_string(k)
              + ": the quick brown fox jumps over the lazy dog.\r\n";
-    return S;
+    return s;
 }
 
 } // namespace Synthetic

@@ -1,7 +1,7 @@
 // libFuzzer target for the pattern language: any bytes as a pattern, against
 // fixed settings whose system patterns nest and carry an era, at a moment
 // taken from the input's first bytes when there are enough of them.
-#include "ui/main/NDateTime.h"
+#include "core/datetime/DateStamp.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,45 +10,45 @@
 
 namespace {
 
-TFormatSettings FuzzSettings()
+FormatSettings fuzzSettings()
 {
-    TFormatSettings S;
-    S.ShortDatePattern = "d/m/yy t";
-    S.LongDatePattern = "dddd, d mmmm yyyy c 'ee' g";
-    S.ShortTimePattern = "h:mm AMPM";
-    S.LongTimePattern = "hh:mm:ss tt";
-    S.DateSeparator = "\xE2\x81\x84";
-    S.TimeSeparator = ":";
-    S.TimeAMString = "a.m.";
-    S.TimePMString = "p.m.";
-    S.Eras = ParseEras("+:2:1990/01/01:+*:Era:%EC%Ey;+:1:-0001/12/31:-*:BC:%EC%Ey");
-    return S;
+    FormatSettings s;
+    s.shortDatePattern = "d/m/yy t";
+    s.longDatePattern = "dddd, d mmmm yyyy c 'ee' g";
+    s.shortTimePattern = "h:mm AMPM";
+    s.longTimePattern = "hh:mm:ss tt";
+    s.dateSeparator = "\xE2\x81\x84";
+    s.timeSeparator = ":";
+    s.timeAMString = "a.m.";
+    s.timePMString = "p.m.";
+    s.eras = parseEras("+:2:1990/01/01:+*:Era:%EC%Ey;+:1:-0001/12/31:-*:BC:%EC%Ey");
+    return s;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TFormatSettings S = FuzzSettings();
-    TMoment M{2001, 2, 3, 21, 5, 7, 42, 6};
+    static const FormatSettings s = fuzzSettings();
+    Moment m{2001, 2, 3, 21, 5, 7, 42, 6};
     // Inputs that start with '#' and nine more bytes choose the moment too,
     // out-of-range values included.
-    if (Size >= 10 && Data[0] == '#') {
-        M.Year = int16_t(Data[1] | Data[2] << 8);
-        M.Month = int8_t(Data[3]);
-        M.Day = int8_t(Data[4]);
-        M.Hour = int8_t(Data[5]);
-        M.Minute = int8_t(Data[6]);
-        M.Second = int8_t(Data[7]);
-        M.Millisecond = int8_t(Data[8]) * 8;
-        M.DayOfWeek = int8_t(Data[9]);
-        Data += 10;
-        Size -= 10;
+    if (size >= 10 && data[0] == '#') {
+        m.year = int16_t(data[1] | data[2] << 8);
+        m.month = int8_t(data[3]);
+        m.day = int8_t(data[4]);
+        m.hour = int8_t(data[5]);
+        m.minute = int8_t(data[6]);
+        m.second = int8_t(data[7]);
+        m.millisecond = int8_t(data[8]) * 8;
+        m.dayOfWeek = int8_t(data[9]);
+        data += 10;
+        size -= 10;
     }
-    const std::string Pattern(reinterpret_cast<const char*>(Data), Size);
-    const std::string Out = FormatStamp(Pattern, M, S);
-    if (Out.size() > 256)
+    const std::string pattern(reinterpret_cast<const char*>(data), size);
+    const std::string out = formatStamp(pattern, m, s);
+    if (out.size() > 256)
         std::abort();
-    (void)TrimPattern(Pattern);
+    (void)trimPattern(pattern);
     return 0;
 }

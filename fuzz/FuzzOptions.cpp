@@ -4,8 +4,8 @@
 // Beyond crashes and sanitizer reports it stops when a file that loads is not
 // written back byte for byte, one that does not load leaves anything but the
 // defaults, or the window ends up off the desktop.
-#include "print/NPrint.h"
-#include "storage/NOptions.h"
+#include "core/print/PrintJob.h"
+#include "core/storage/OptionsFile.h"
 #include "support/TestPrintDevice.h"
 
 #include <cstddef>
@@ -19,74 +19,74 @@
 
 namespace {
 
-struct TScratch {
-    std::string Dir;
-    TScratch()
+struct Scratch {
+    std::string dir;
+    Scratch()
     {
-        char Template[] = "/tmp/quillet-fuzz-options-XXXXXX";
-        if (!::mkdtemp(Template))
+        char pattern[] = "/tmp/quillet-fuzz-options-XXXXXX";
+        if (!::mkdtemp(pattern))
             std::abort();
-        Dir = std::string(Template) + "/";
+        dir = std::string(pattern) + "/";
     }
-    ~TScratch()
+    ~Scratch()
     {
-        std::error_code Ignored;
-        std::filesystem::remove_all(Dir, Ignored);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 };
 
-void WriteAll(const std::string& Path, const uint8_t* Data, size_t Size)
+void writeAll(const std::string& path, const uint8_t* data, size_t size)
 {
-    FILE* F = std::fopen(Path.c_str(), "wb");
-    if (!F || std::fwrite(Data, 1, Size, F) != Size || std::fclose(F) != 0)
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
         std::abort();
 }
 
-class TNoCancel : public TPrintProgress {
+class NoCancel : public PrintProgress {
 public:
-    void Open(int) override {}
-    void Update(int, int) override {}
-    bool CancelRequested() override { return false; }
-    void Close() override {}
+    void open(int) override {}
+    void update(int, int) override {}
+    bool cancelRequested() override { return false; }
+    void close() override {}
 };
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TScratch Scratch;
-    static const TOptionDefaults Defaults = {{-1280, 0, 2304, 1024}, "dd/MM/yyyy", "HH:mm:ss"};
-    const std::string Path = Scratch.Dir + "zoptions.dat";
-    WriteAll(Path, Data, Size);
+    static const Scratch scratch;
+    static const OptionDefaults defaults = {{-1280, 0, 2304, 1024}, "dd/MM/yyyy", "HH:mm:ss"};
+    const std::string path = scratch.dir + "zoptions.dat";
+    writeAll(path, data, size);
 
-    TOptions Opt;
-    const bool Loaded = LoadOptions(Path, Opt, Defaults);
-    if (Loaded) {
-        if (EncodeOptions(Opt) != std::string(reinterpret_cast<const char*>(Data), Size)) {
+    Options opt;
+    const bool loaded = loadOptions(path, opt, defaults);
+    if (loaded) {
+        if (encodeOptions(opt) != std::string(reinterpret_cast<const char*>(data), size)) {
             std::fprintf(stderr, "FINDING: loaded options do not encode to the bytes they came from\n");
             std::abort();
         }
-    } else if (!(Opt == DefaultOptions(Defaults))) {
+    } else if (!(opt == defaultOptions(defaults))) {
         std::fprintf(stderr, "FINDING: a file that did not load left something other than the defaults\n");
         std::abort();
     }
 
     // What start-up does with the numbers: the window is fitted to the
     // desktop, and must then lie on it.
-    const TDesktopRect& D = Defaults.Desktop;
-    TRect32& R = Opt.WindowRect;
-    FitRectToDesktop(R, D);
-    if (R.Left < D.Left || R.Top < D.Top || R.Width() < 0 || R.Height() < 0 || R.Right > D.Left + D.Width ||
-        R.Bottom > D.Top + D.Height) {
+    const DesktopRect& d = defaults.desktop;
+    Rect32& r = opt.windowRect;
+    fitRectToDesktop(r, d);
+    if (r.left < d.left || r.top < d.top || r.width() < 0 || r.height() < 0 || r.right > d.left + d.width ||
+        r.bottom > d.top + d.height) {
         std::fprintf(stderr, "FINDING: window rectangle not on the desktop after fitting\n");
         std::abort();
     }
 
     // The print job with these settings: margins, font, pages.
-    TTestPrintDevice Printer;
-    TNoCancel Progress;
-    static const std::vector<QString> Lines = {QStringLiteral("short"), QString(300, u'w'), QString(),
+    TestPrintDevice printer;
+    NoCancel progress;
+    static const std::vector<QString> lines = {QStringLiteral("short"), QString(300, u'w'), QString(),
                                                QStringLiteral("a line with some words to wrap at the margin")};
-    PrintLines(Lines, "fuzz", Opt.Print, &Printer, Progress);
+    printLines(lines, "fuzz", opt.print, &printer, progress);
     return 0;
 }

@@ -1,11 +1,11 @@
 // libFuzzer target for the tree file: any bytes as "ztree.dat", read as the
-// main window reads it at start-up (ReadTreeFile, then MakeFileNamesSafe).
+// main window reads it at start-up (readTreeFile, then makeFileNamesSafe).
 // Beyond crashes and sanitizer reports it stops on:
-//   - a file name after MakeFileNamesSafe that names anything but a file
+//   - a file name after makeFileNamesSafe that names anything but a file
 //     directly inside "Text Files/", judged by the path the system would see;
 //   - rows that are not a pre-order (a depth more than one below the row before);
 //   - rows that do not survive being written and read back unchanged.
-#include "storage/NTreeData.h"
+#include "core/storage/TreeFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,78 +19,78 @@
 
 namespace {
 
-struct TScratch {
-    std::string Dir;
-    TScratch()
+struct Scratch {
+    std::string dir;
+    Scratch()
     {
-        char Template[] = "/tmp/quillet-fuzz-tree-XXXXXX";
-        if (!::mkdtemp(Template))
+        char pattern[] = "/tmp/quillet-fuzz-tree-XXXXXX";
+        if (!::mkdtemp(pattern))
             std::abort();
-        Dir = std::string(Template) + "/";
-        std::filesystem::create_directory(Dir + "Text Files");
+        dir = std::string(pattern) + "/";
+        std::filesystem::create_directory(dir + "Text Files");
     }
-    ~TScratch()
+    ~Scratch()
     {
-        std::error_code Ignored;
-        std::filesystem::remove_all(Dir, Ignored);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
 };
 
-void WriteAll(const std::string& Path, const uint8_t* Data, size_t Size)
+void writeAll(const std::string& path, const uint8_t* data, size_t size)
 {
-    FILE* F = std::fopen(Path.c_str(), "wb");
-    if (!F || std::fwrite(Data, 1, Size, F) != Size || std::fclose(F) != 0)
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
         std::abort();
 }
 
 // The path the system sees stops at the first NUL byte. It must be the text
 // folder followed by exactly one name that is neither "." nor "..". Either
 // slash counts as a separator, as it would on Windows.
-bool StaysInTextFolder(const std::string& TextFiles, const std::string& FileName)
+bool staysInTextFolder(const std::string& textFiles, const std::string& fileName)
 {
-    const std::string Seen = std::string((TextFiles + FileName).c_str());
-    if (Seen.compare(0, TextFiles.size(), TextFiles) != 0)
+    const std::string seen = std::string((textFiles + fileName).c_str());
+    if (seen.compare(0, textFiles.size(), textFiles) != 0)
         return false;
-    const std::string Name = Seen.substr(TextFiles.size());
-    return !Name.empty() && Name != "." && Name != ".." && Name.find_first_of("/\\") == std::string::npos;
+    const std::string name = seen.substr(textFiles.size());
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-void Finding(const char* What, const std::string& Detail)
+void finding(const char* what, const std::string& detail)
 {
-    std::fprintf(stderr, "FINDING: %s: ", What);
-    for (unsigned char C : Detail)
-        std::fprintf(stderr, C >= 0x20 && C < 0x7F ? "%c" : "\\x%02X", C);
+    std::fprintf(stderr, "FINDING: %s: ", what);
+    for (unsigned char c : detail)
+        std::fprintf(stderr, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02X", c);
     std::fprintf(stderr, "\n");
     std::abort();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const TScratch Scratch;
-    const std::string Tree = Scratch.Dir + "ztree.dat";
-    const std::string TextFiles = Scratch.Dir + "Text Files/";
-    WriteAll(Tree, Data, Size);
+    static const Scratch scratch;
+    const std::string tree = scratch.dir + "ztree.dat";
+    const std::string textFiles = scratch.dir + "Text Files/";
+    writeAll(tree, data, size);
 
-    TTreeLoad Load = ReadTreeFile(Tree);
-    for (size_t I = 0; I < Load.Rows.size(); ++I) {
-        const int Max = I == 0 ? 0 : Load.Rows[I - 1].Depth + 1;
-        if (Load.Rows[I].Depth < 0 || Load.Rows[I].Depth > Max)
-            Finding("not a pre-order at row", std::to_string(I));
+    TreeLoad load = readTreeFile(tree);
+    for (size_t i = 0; i < load.rows.size(); ++i) {
+        const int max = i == 0 ? 0 : load.rows[i - 1].depth + 1;
+        if (load.rows[i].depth < 0 || load.rows[i].depth > max)
+            finding("not a pre-order at row", std::to_string(i));
     }
 
-    MakeFileNamesSafe(Load.Rows, TextFiles);
-    for (const TTreeRow& Row : Load.Rows)
-        if (!StaysInTextFolder(TextFiles, Row.FileName))
-            Finding("file name leaves the text folder", Row.FileName);
+    makeFileNamesSafe(load.rows, textFiles);
+    for (const TreeRow& row : load.rows)
+        if (!staysInTextFolder(textFiles, row.fileName))
+            finding("file name leaves the text folder", row.fileName);
 
-    // EncodeTree gives WriteTreeFile's bytes without its two syncs, which
+    // encodeTree gives writeTreeFile's bytes without its two syncs, which
     // would slow the fuzzer fifty times.
-    const std::string Again = EncodeTree(Load.Rows);
-    WriteAll(Tree, reinterpret_cast<const uint8_t*>(Again.data()), Again.size());
-    const TTreeLoad Back = ReadTreeFile(Tree);
-    if (!Back.Complete || Back.Rows != Load.Rows)
-        Finding("rows changed when written and read back", std::to_string(Back.Rows.size()));
+    const std::string again = encodeTree(load.rows);
+    writeAll(tree, reinterpret_cast<const uint8_t*>(again.data()), again.size());
+    const TreeLoad back = readTreeFile(tree);
+    if (!back.complete || back.rows != load.rows)
+        finding("rows changed when written and read back", std::to_string(back.rows.size()));
     return 0;
 }

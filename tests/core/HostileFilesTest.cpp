@@ -1,12 +1,12 @@
 // Damaged and hostile notebooks: tree files with names meant to escape the
 // text folder, strings at the reader's limit, a full disk under every kind of
 // save. None may crash, write outside the notebook or cost a readable note.
-#include "platform/NFileSys.h"
-#include "print/NPrint.h"
-#include "storage/NFile.h"
-#include "storage/NNoteText.h"
-#include "storage/NOptions.h"
-#include "storage/NTreeData.h"
+#include "core/platform/FileSystem.h"
+#include "core/print/PrintJob.h"
+#include "core/storage/RecordFile.h"
+#include "core/storage/NoteFile.h"
+#include "core/storage/OptionsFile.h"
+#include "core/storage/TreeFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,89 +25,89 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every entry under a folder, as the bytes of its path below it.
-std::set<std::string> Entries(const std::string& Folder)
+std::set<std::string> entries(const std::string& folder)
 {
-    std::set<std::string> Out;
-    for (const auto& E : fs::recursive_directory_iterator(Folder))
-        Out.insert(fs::relative(E.path(), Folder).string());
-    return Out;
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        out.insert(fs::relative(e.path(), folder).string());
+    return out;
 }
 
-std::string Bytes(const std::string& Path)
+std::string bytes(const std::string& path)
 {
-    std::string B;
-    EXPECT_EQ(ReadWholeFile(Path, B), 0) << Path;
-    return B;
+    std::string b;
+    EXPECT_EQ(readWholeFile(path, b), 0) << path;
+    return b;
 }
 
-std::string Str(const char* S, size_t N)
+std::string str(const char* s, size_t n)
 {
-    return std::string(S, N);
+    return std::string(s, n);
 }
 
 // A notebook folder "nb/" with a file beside it that no save may touch.
 class HostileNotebook : public ::testing::Test {
 protected:
-    TTempDir Root;
-    std::string Notebook = Root.File("nb/");
-    std::string TextFiles = Notebook + "Text Files/";
-    std::string Tree = Notebook + "ztree.dat";
+    TempDir root;
+    std::string notebook = root.file("nb/");
+    std::string textFiles = notebook + "Text Files/";
+    std::string tree = notebook + "ztree.dat";
 
     void SetUp() override
     {
-        Root.Write("outside.txt", "keep");
-        Root.Write("nb/Text Files/Existing.txt", "existing note");
+        root.write("outside.txt", "keep");
+        root.write("nb/Text Files/Existing.txt", "existing note");
     }
 };
 
 TEST_F(HostileNotebook, NamesThatWouldLeaveTheTextFolderGetNamesFromTheirCaptions)
 {
     const struct {
-        std::string Caption, FileName, Safe;
-    } Rows[] = {
+        std::string caption, fileName, safe;
+    } rows[] = {
         {"Up", "../outside.txt", "Up.txt"},
         {"Up2", "../../outside.txt", "Up2.txt"},
-        {"Abs", Root.File("outside.txt"), "Abs.txt"},
+        {"Abs", root.file("outside.txt"), "Abs.txt"},
         {"Back", "..\\..\\outside.txt", "Back.txt"},
         {"Parent", "..", "Parent.txt"},
-        {"Nul parent", Str("..\0x", 4), "Nul parent.txt"},     // the system would see ".."
-        {"Nul only", Str("\0Existing.txt", 13), "Nul only.txt"}, // ... the text folder itself
+        {"Nul parent", str("..\0x", 4), "Nul parent.txt"},     // the system would see ".."
+        {"Nul only", str("\0Existing.txt", 13), "Nul only.txt"}, // ... the text folder itself
         {"Dot", ".", "Dot.txt"},
         {"Trailing", "x/", "Trailing.txt"},
         {"Existing", "", "Existing2.txt"},                       // a file holds the first name
-        {Str("n\0ul\x01", 5), "", "nul\x01.txt"},                // the caption's NUL goes, the control byte stays
+        {str("n\0ul\x01", 5), "", "nul\x01.txt"},                // the caption's NUL goes, the control byte stays
         {"Control", "\x01\x1F\x7F.txt", "\x01\x1F\x7F.txt"},     // a legal name on this system
         {"Caf\xE9", "Caf\xE9.txt", "Caf\xE9.txt"},                // Windows-1252 names stay...
         {"Caf\xE8", "Caf\xE8.txt", "Caf\xE8.txt"},                // ... and stay two files
-        {"Long", std::string(MaxFileNameBytes + 1, 'n'), "Long.txt"},
+        {"Long", std::string(maxFileNameBytes + 1, 'n'), "Long.txt"},
     };
-    std::vector<TTreeRow> Written;
-    for (const auto& R : Rows)
-        Written.push_back({0, R.Caption, R.FileName});
-    Root.Write("nb/ztree.dat", EncodeTree(Written));
+    std::vector<TreeRow> written;
+    for (const auto& r : rows)
+        written.push_back({0, r.caption, r.fileName});
+    root.write("nb/ztree.dat", encodeTree(written));
 
-    TTreeLoad L = ReadTreeFile(Tree);
-    ASSERT_TRUE(L.Complete);
-    ASSERT_EQ(L.Rows, Written); // the reader keeps every byte; the names are judged afterwards
-    MakeFileNamesSafe(L.Rows, TextFiles);
+    TreeLoad l = readTreeFile(tree);
+    ASSERT_TRUE(l.complete);
+    ASSERT_EQ(l.rows, written); // the reader keeps every byte; the names are judged afterwards
+    makeFileNamesSafe(l.rows, textFiles);
 
     // Every note written where its row now points.
-    std::set<std::string> Expected = {"Text Files", "Text Files/Existing.txt", "ztree.dat"};
-    for (size_t I = 0; I < L.Rows.size(); ++I) {
-        SCOPED_TRACE(Rows[I].Caption);
-        EXPECT_EQ(L.Rows[I].FileName, Rows[I].Safe);
-        WriteNoteFile(TextFiles + L.Rows[I].FileName, "note " + std::to_string(I));
-        Expected.insert("Text Files/" + Rows[I].Safe);
+    std::set<std::string> expected = {"Text Files", "Text Files/Existing.txt", "ztree.dat"};
+    for (size_t i = 0; i < l.rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].caption);
+        EXPECT_EQ(l.rows[i].fileName, rows[i].safe);
+        writeNoteFile(textFiles + l.rows[i].fileName, "note " + std::to_string(i));
+        expected.insert("Text Files/" + rows[i].safe);
     }
-    for (size_t I = 0; I < L.Rows.size(); ++I)
-        EXPECT_EQ(Bytes(TextFiles + L.Rows[I].FileName), "note " + std::to_string(I)) << Rows[I].Caption;
-    EXPECT_EQ(Entries(Notebook), Expected);
-    std::set<std::string> Everything = {"nb", "outside.txt"};
-    for (const std::string& E : Expected)
-        Everything.insert("nb/" + E);
-    EXPECT_EQ(Entries(Root.Path()), Everything);
-    EXPECT_EQ(Bytes(Root.File("outside.txt")), "keep");
-    EXPECT_EQ(Bytes(TextFiles + "Existing.txt"), "existing note");
+    for (size_t i = 0; i < l.rows.size(); ++i)
+        EXPECT_EQ(bytes(textFiles + l.rows[i].fileName), "note " + std::to_string(i)) << rows[i].caption;
+    EXPECT_EQ(entries(notebook), expected);
+    std::set<std::string> everything = {"nb", "outside.txt"};
+    for (const std::string& e : expected)
+        everything.insert("nb/" + e);
+    EXPECT_EQ(entries(root.path()), everything);
+    EXPECT_EQ(bytes(root.file("outside.txt")), "keep");
+    EXPECT_EQ(bytes(textFiles + "Existing.txt"), "existing note");
 }
 
 // The reader takes strings up to 59,999 bytes; a longer one ends the tree there,
@@ -115,178 +115,178 @@ TEST_F(HostileNotebook, NamesThatWouldLeaveTheTextFolderGetNamesFromTheirCaption
 // no note could ever be saved under it.
 TEST_F(HostileNotebook, StringsAtTheReadersLimit)
 {
-    const std::string Longest(MaxRecordString, 'c'), TooLong(MaxRecordString + 1, 'c');
-    const std::vector<TTreeRow> Head = {{0, "first", "first.txt"}};
+    const std::string longest(maxRecordString, 'c'), tooLong(maxRecordString + 1, 'c');
+    const std::vector<TreeRow> head = {{0, "first", "first.txt"}};
     const struct {
-        const char* Name;
-        TTreeRow Row;
-        bool Loads;
-    } Cases[] = {
-        {"caption of 59,999", {0, Longest, "x.txt"}, true},
-        {"file name of 59,999", {0, "x", Longest}, true},
-        {"caption of 60,000", {0, TooLong, "x.txt"}, false},
-        {"file name of 60,000", {0, "x", TooLong}, false},
+        const char* name;
+        TreeRow row;
+        bool loads;
+    } cases[] = {
+        {"caption of 59,999", {0, longest, "x.txt"}, true},
+        {"file name of 59,999", {0, "x", longest}, true},
+        {"caption of 60,000", {0, tooLong, "x.txt"}, false},
+        {"file name of 60,000", {0, "x", tooLong}, false},
     };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        std::vector<TTreeRow> Rows = Head;
-        Rows.push_back(C.Row);
-        Rows.push_back({0, "last", "last.txt"});
-        Root.Write("nb/ztree.dat", EncodeTree(Rows));
-        TTreeLoad L = ReadTreeFile(Tree);
-        EXPECT_EQ(L.Complete, C.Loads);
-        if (!C.Loads) {
-            EXPECT_EQ(L.Rows, Head);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TreeRow> rows = head;
+        rows.push_back(c.row);
+        rows.push_back({0, "last", "last.txt"});
+        root.write("nb/ztree.dat", encodeTree(rows));
+        TreeLoad l = readTreeFile(tree);
+        EXPECT_EQ(l.complete, c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(l.rows, head);
             continue;
         }
-        EXPECT_EQ(L.Rows, Rows);
-        MakeFileNamesSafe(L.Rows, TextFiles);
-        const std::string& Name = L.Rows[1].FileName;
-        EXPECT_LE(Name.size(), MaxFileNameBytes);
+        EXPECT_EQ(l.rows, rows);
+        makeFileNamesSafe(l.rows, textFiles);
+        const std::string& name = l.rows[1].fileName;
+        EXPECT_LE(name.size(), maxFileNameBytes);
         // The note can be saved and read back under its name.
-        WriteNoteFile(TextFiles + Name, "text");
-        EXPECT_EQ(Bytes(TextFiles + Name), "text");
+        writeNoteFile(textFiles + name, "text");
+        EXPECT_EQ(bytes(textFiles + name), "text");
     }
     // A caption too long for a file name is cut, never inside a UTF-8 character.
-    const std::string Euros = [] {
-        std::string S;
-        for (int I = 0; I < 200; ++I)
-            S += "\xE2\x82\xAC";
-        return S;
+    const std::string euros = [] {
+        std::string s;
+        for (int i = 0; i < 200; ++i)
+            s += "\xE2\x82\xAC";
+        return s;
     }();
-    const std::string Base = FileNameBase(Euros);
-    EXPECT_EQ(Base, Euros.substr(0, Base.size()));
-    EXPECT_EQ(Base.size() % 3, 0u);
-    EXPECT_LE(Base.size() + 20 + 4, MaxFileNameBytes);
-    EXPECT_GE(Base.size() + 20 + 4 + 3, MaxFileNameBytes);
+    const std::string base = fileNameBase(euros);
+    EXPECT_EQ(base, euros.substr(0, base.size()));
+    EXPECT_EQ(base.size() % 3, 0u);
+    EXPECT_LE(base.size() + 20 + 4, maxFileNameBytes);
+    EXPECT_GE(base.size() + 20 + 4 + 3, maxFileNameBytes);
 }
 
 // A damaged file of many rows with one caption and no usable names must load
 // as fast as any other: each row's free name is found without starting over.
 TEST_F(HostileNotebook, ManyUnsafeRowsLoadInLinearTime)
 {
-    std::vector<TTreeRow> Rows(20000, TTreeRow{0, "Same", ""});
-    Root.Write("nb/ztree.dat", EncodeTree(Rows));
-    const auto Start = std::chrono::steady_clock::now();
-    TTreeLoad L = ReadTreeFile(Tree);
-    EXPECT_EQ(MakeFileNamesSafe(L.Rows, TextFiles), 20000);
-    const double Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-    EXPECT_LT(Seconds, 5.0); // it took minutes when every row counted up from "Same.txt"
-    EXPECT_EQ(L.Rows[0].FileName, "Same.txt");
-    EXPECT_EQ(L.Rows[1].FileName, "Same2.txt");
-    EXPECT_EQ(L.Rows[19999].FileName, "Same20000.txt");
-    std::set<std::string> Names;
-    for (const TTreeRow& R : L.Rows)
-        Names.insert(R.FileName);
-    EXPECT_EQ(Names.size(), 20000u);
+    std::vector<TreeRow> rows(20000, TreeRow{0, "Same", ""});
+    root.write("nb/ztree.dat", encodeTree(rows));
+    const auto start = std::chrono::steady_clock::now();
+    TreeLoad l = readTreeFile(tree);
+    EXPECT_EQ(makeFileNamesSafe(l.rows, textFiles), 20000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0); // it took minutes when every row counted up from "Same.txt"
+    EXPECT_EQ(l.rows[0].fileName, "Same.txt");
+    EXPECT_EQ(l.rows[1].fileName, "Same2.txt");
+    EXPECT_EQ(l.rows[19999].fileName, "Same20000.txt");
+    std::set<std::string> names;
+    for (const TreeRow& r : l.rows)
+        names.insert(r.fileName);
+    EXPECT_EQ(names.size(), 20000u);
 }
 
 // A note whose file is a folder or a link to nothing: reported, and a save
 // never creates the file the link points to.
 TEST_F(HostileNotebook, NotesThatAreFoldersOrLinksToNothing)
 {
-    const std::string Target = Root.File("elsewhere.txt");
-    ASSERT_EQ(::symlink(Target.c_str(), (TextFiles + "Dangling.txt").c_str()), 0);
-    ASSERT_TRUE(fs::create_directory(TextFiles + "Folder.txt"));
-    for (const std::string Name : {"Dangling.txt", "Folder.txt"}) {
-        SCOPED_TRACE(Name);
-        const std::string P = TextFiles + Name;
-        TNoteText N;
+    const std::string target = root.file("elsewhere.txt");
+    ASSERT_EQ(::symlink(target.c_str(), (textFiles + "Dangling.txt").c_str()), 0);
+    ASSERT_TRUE(fs::create_directory(textFiles + "Folder.txt"));
+    for (const std::string name : {"Dangling.txt", "Folder.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string p = textFiles + name;
+        NoteText n;
         try {
-            ReadNoteFile(P, N);
+            readNoteFile(p, n);
             ADD_FAILURE() << "no exception";
-        } catch (const ENoteFile& E) {
-            EXPECT_EQ(std::string(E.what()), "Cannot open file " + P);
+        } catch (const NoteFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + p);
         }
         try {
-            WriteNoteFile(P, "typed");
+            writeNoteFile(p, "typed");
             ADD_FAILURE() << "no exception";
-        } catch (const ENoteFile& E) {
-            EXPECT_EQ(std::string(E.what()), "Cannot create file " + P);
+        } catch (const NoteFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + p);
         }
-        EXPECT_THROW(ReadPrintLines(P), ENoteFile);
+        EXPECT_THROW(readPrintLines(p), NoteFileError);
     }
-    EXPECT_FALSE(PathExists(Target));
-    EXPECT_TRUE(fs::is_symlink(TextFiles + "Dangling.txt"));
-    EXPECT_EQ(Entries(TextFiles), (std::set<std::string>{"Dangling.txt", "Existing.txt", "Folder.txt"}));
+    EXPECT_FALSE(pathExists(target));
+    EXPECT_TRUE(fs::is_symlink(textFiles + "Dangling.txt"));
+    EXPECT_EQ(entries(textFiles), (std::set<std::string>{"Dangling.txt", "Existing.txt", "Folder.txt"}));
 
     // A link to a file is the user's own doing: the note is written through it.
-    ASSERT_EQ(::symlink(Root.File("outside.txt").c_str(), (TextFiles + "Linked.txt").c_str()), 0);
-    WriteNoteFile(TextFiles + "Linked.txt", "through the link");
-    EXPECT_EQ(Bytes(Root.File("outside.txt")), "through the link");
-    EXPECT_TRUE(fs::is_symlink(TextFiles + "Linked.txt"));
+    ASSERT_EQ(::symlink(root.file("outside.txt").c_str(), (textFiles + "Linked.txt").c_str()), 0);
+    writeNoteFile(textFiles + "Linked.txt", "through the link");
+    EXPECT_EQ(bytes(root.file("outside.txt")), "through the link");
+    EXPECT_TRUE(fs::is_symlink(textFiles + "Linked.txt"));
 }
 
 // The disk fills up (or the file-size limit is reached) in the middle of a save.
 class FullDisk : public HostileNotebook {
 protected:
     // Writes beyond Limit bytes of any file fail with EFBIG while it is held.
-    class TFileSizeLimit {
+    class FileSizeLimit {
     public:
-        explicit TFileSizeLimit(rlim_t Limit)
+        explicit FileSizeLimit(rlim_t limit)
         {
-            OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &Old);
-            rlimit New = Old;
-            New.rlim_cur = Limit;
-            ::setrlimit(RLIMIT_FSIZE, &New);
+            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit raised = old;
+            raised.rlim_cur = limit;
+            ::setrlimit(RLIMIT_FSIZE, &raised);
         }
-        ~TFileSizeLimit()
+        ~FileSizeLimit()
         {
-            ::setrlimit(RLIMIT_FSIZE, &Old);
-            std::signal(SIGXFSZ, OldHandler);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
         }
 
     private:
-        rlimit Old {};
-        void (*OldHandler)(int) = nullptr;
+        rlimit old {};
+        void (*oldHandler)(int) = nullptr;
     };
 };
 
 TEST_F(FullDisk, NoteAndTreeSavesFailAndKeepTheOldFilesWhole)
 {
-    const std::vector<TTreeRow> Old = {{0, "Existing", "Existing.txt"}};
-    WriteTreeFile(Tree, Old);
-    std::vector<TTreeRow> Big;
-    for (int I = 0; I < 5000; ++I)
-        Big.push_back({0, "Node " + std::to_string(I), "Node" + std::to_string(I) + ".txt"});
-    const std::string BigNote(100000, 'x');
+    const std::vector<TreeRow> old = {{0, "Existing", "Existing.txt"}};
+    writeTreeFile(tree, old);
+    std::vector<TreeRow> big;
+    for (int i = 0; i < 5000; ++i)
+        big.push_back({0, "Node " + std::to_string(i), "Node" + std::to_string(i) + ".txt"});
+    const std::string bigNote(100000, 'x');
     {
-        TFileSizeLimit Limit(4096);
-        EXPECT_THROW(WriteTreeFile(Tree, Big), ENFile);
-        EXPECT_THROW(WriteNoteFile(TextFiles + "Existing.txt", BigNote), ENoteFile);
-        EXPECT_THROW(WriteNoteFile(TextFiles + "New.txt", BigNote), ENoteFile);
+        FileSizeLimit limit(4096);
+        EXPECT_THROW(writeTreeFile(tree, big), RecordFileError);
+        EXPECT_THROW(writeNoteFile(textFiles + "Existing.txt", bigNote), NoteFileError);
+        EXPECT_THROW(writeNoteFile(textFiles + "New.txt", bigNote), NoteFileError);
     }
-    EXPECT_EQ(ReadTreeFile(Tree).Rows, Old);
-    EXPECT_EQ(Bytes(TextFiles + "Existing.txt"), "existing note");
+    EXPECT_EQ(readTreeFile(tree).rows, old);
+    EXPECT_EQ(bytes(textFiles + "Existing.txt"), "existing note");
     // No temporary file is left behind, and no empty new note.
-    EXPECT_EQ(Entries(Notebook), (std::set<std::string>{"Text Files", "Text Files/Existing.txt", "ztree.dat"}));
+    EXPECT_EQ(entries(notebook), (std::set<std::string>{"Text Files", "Text Files/Existing.txt", "ztree.dat"}));
 }
 
 TEST_F(FullDisk, OptionsSaveIsReportedTheFileRemovedAndTheNextStartUsesDefaults)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    const std::string P = Notebook + "zoptions.dat";
-    ASSERT_EQ(::symlink("/dev/full", P.c_str()), 0);
-    TOptions O = DefaultOptions({{0, 0, 800, 600}, "d/M/yy", "h:mm"});
-    O.TreeWidth = 300;
-    EXPECT_EQ(SaveOptions(P, O), "Quillet was unable to save your options. \n\nIs the hard disk full? \nAre you trying "
+    const std::string p = notebook + "zoptions.dat";
+    ASSERT_EQ(::symlink("/dev/full", p.c_str()), 0);
+    Options o = defaultOptions({{0, 0, 800, 600}, "d/M/yy", "h:mm"});
+    o.treeWidth = 300;
+    EXPECT_EQ(saveOptions(p, o), "Quillet was unable to save your options. \n\nIs the hard disk full? \nAre you trying "
                                  "to run Quillet from a read-only CD-ROM?\n\nNFile.Write '" +
-                                     P + "' Error " + std::to_string(ENOSPC));
-    EXPECT_FALSE(PathExists(P));
+                                     p + "' Error " + std::to_string(ENOSPC));
+    EXPECT_FALSE(pathExists(p));
     EXPECT_TRUE(fs::is_character_file("/dev/full")); // only the link went
-    const TOptionDefaults D = {{0, 0, 1024, 768}, "dd/MM/yyyy", "HH:mm:ss"};
-    TOptions Next = O;
-    EXPECT_FALSE(LoadOptions(P, Next, D));
-    EXPECT_EQ(Next, DefaultOptions(D));
+    const OptionDefaults d = {{0, 0, 1024, 768}, "dd/MM/yyyy", "HH:mm:ss"};
+    Options next = o;
+    EXPECT_FALSE(loadOptions(p, next, d));
+    EXPECT_EQ(next, defaultOptions(d));
 
     // The tree's temporary file on a full device: the old tree stays.
-    WriteTreeFile(Tree, {{0, "Existing", "Existing.txt"}});
-    ASSERT_EQ(::symlink("/dev/full", (Tree + ".tmp").c_str()), 0);
-    EXPECT_THROW(WriteTreeFile(Tree, {{0, "Other", "Other.txt"}}), ENFile);
-    EXPECT_EQ(ReadTreeFile(Tree).Rows, (std::vector<TTreeRow>{{0, "Existing", "Existing.txt"}}));
-    EXPECT_FALSE(PathExists(Tree + ".tmp"));
+    writeTreeFile(tree, {{0, "Existing", "Existing.txt"}});
+    ASSERT_EQ(::symlink("/dev/full", (tree + ".tmp").c_str()), 0);
+    EXPECT_THROW(writeTreeFile(tree, {{0, "Other", "Other.txt"}}), RecordFileError);
+    EXPECT_EQ(readTreeFile(tree).rows, (std::vector<TreeRow>{{0, "Existing", "Existing.txt"}}));
+    EXPECT_FALSE(pathExists(tree + ".tmp"));
 }
 
 } // namespace

@@ -9,31 +9,31 @@
 #include <iterator>
 #include <string>
 
-class TTempDir {
+class TempDir {
 public:
-    TTempDir() { Dir.setAutoRemove(true); }
+    TempDir() { dir.setAutoRemove(true); }
     // The folder with a trailing "/", as the program's data locations are written.
-    std::string Path() const { return Dir.path().toStdString() + "/"; }
-    std::string File(const std::string& Name) const { return Path() + Name; }
+    std::string path() const { return dir.path().toStdString() + "/"; }
+    std::string file(const std::string& name) const { return path() + name; }
     // Byte paths throughout, as the program's own files use them.
-    void Write(const std::string& Name, const std::string& Bytes) const
+    void write(const std::string& name, const std::string& bytes) const
     {
-        const std::filesystem::path P(File(Name));
-        std::error_code Ignored;
-        std::filesystem::create_directories(P.parent_path(), Ignored);
-        std::ofstream(P, std::ios::binary | std::ios::trunc) << Bytes;
+        const std::filesystem::path p(file(name));
+        std::error_code ignored;
+        std::filesystem::create_directories(p.parent_path(), ignored);
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
     }
-    std::string Read(const std::string& Name) const
+    std::string read(const std::string& name) const
     {
-        std::ifstream In(File(Name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+        std::ifstream in(file(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    bool Exists(const std::string& Name) const
+    bool exists(const std::string& name) const
     {
-        std::error_code Ignored;
-        return std::filesystem::exists(std::filesystem::symlink_status(File(Name), Ignored));
+        std::error_code ignored;
+        return std::filesystem::exists(std::filesystem::symlink_status(file(name), ignored));
     }
 
 private:
-    QTemporaryDir Dir;
+    QTemporaryDir dir;
 };

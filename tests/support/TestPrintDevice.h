@@ -1,7 +1,7 @@
 // A printer with fixed geometry and fixed character widths that records what
 // a job does to it, so layout can be checked to the pixel.
 #pragma once
-#include "print/NPrint.h"
+#include "core/print/PrintJob.h"
 #include <QString>
 #include <cstdlib>
 #include <map>
@@ -9,104 +9,104 @@
 #include <string>
 #include <vector>
 
-struct TDrawnPiece {
-    int Page = 0; // 1-based
-    int X = 0, Y = 0;
-    QString Text;
-    bool operator==(const TDrawnPiece&) const = default;
+struct DrawnPiece {
+    int page = 0; // 1-based
+    int x = 0, y = 0;
+    QString text;
+    bool operator==(const DrawnPiece&) const = default;
 };
 
-inline void PrintTo(const TDrawnPiece& P, std::ostream* Os)
+inline void printTo(const DrawnPiece& p, std::ostream* os)
 {
-    *Os << "{page " << P.Page << ", " << P.X << ", " << P.Y << ", \"" << P.Text.toStdString() << "\"}";
+    *os << "{page " << p.page << ", " << p.x << ", " << p.y << ", \"" << p.text.toStdString() << "\"}";
 }
 
-class TTestPrintDevice : public TPrintDevice {
+class TestPrintDevice : public PrintDevice {
 public:
-    TPrinterMetrics Metrics;          // only the measured fields are used
-    int CharWidth = 10;               // every character, unless listed below
-    std::map<char16_t, int> Widths;
-    int ExternalLeading = 2;          // the character height is the font's
-    bool StartDocFails = false;
+    PrinterMetrics metrics;          // only the measured fields are used
+    int charWidth = 10;               // every character, unless listed below
+    std::map<char16_t, int> widths;
+    int externalLeading = 2;          // the character height is the font's
+    bool startDocFails = false;
 
     // What happened, in order.
-    std::vector<std::string> Calls;   // "StartDoc", "StartPage", ...
-    QString DocName;
-    std::vector<TPrintFont> Fonts;    // every font selected
-    std::vector<TDrawnPiece> Pieces;
-    int Pages = 0;                    // pages started
+    std::vector<std::string> calls;   // "startDoc", "startPage", ...
+    QString docName;
+    std::vector<PrintFont> fonts;    // every font selected
+    std::vector<DrawnPiece> pieces;
+    int pages = 0;                    // pages started
 
-    TTestPrintDevice()
+    TestPrintDevice()
     {
-        Metrics.DpiX = Metrics.DpiY = 72;
-        Metrics.PageWidth = 612;
-        Metrics.PageHeight = 792;
-        Metrics.OffsetX = Metrics.OffsetY = 18;
-        Metrics.PrintableWidth = 576;
-        Metrics.PrintableHeight = 756;
-    }
-
-    int Width(QChar C) const
-    {
-        auto It = Widths.find(C.unicode());
-        return It == Widths.end() ? CharWidth : It->second;
+        metrics.dpiX = metrics.dpiY = 72;
+        metrics.pageWidth = 612;
+        metrics.pageHeight = 792;
+        metrics.offsetX = metrics.offsetY = 18;
+        metrics.printableWidth = 576;
+        metrics.printableHeight = 756;
     }
 
-    QSize Resolution() override { return {Metrics.DpiX, Metrics.DpiY}; }
-    QSize PrintableArea() override { return {Metrics.PrintableWidth, Metrics.PrintableHeight}; }
-    QSize PhysicalPage() override { return {Metrics.PageWidth, Metrics.PageHeight}; }
-    QPoint PrintingOffset() override { return {Metrics.OffsetX, Metrics.OffsetY}; }
-    void SelectFont(const TPrintFont& Font) override
+    int width(QChar c) const
     {
-        Calls.push_back("SelectFont");
-        Fonts.push_back(Font);
+        auto it = widths.find(c.unicode());
+        return it == widths.end() ? charWidth : it->second;
     }
-    TPrintTextMetrics TextMetrics() override
+
+    QSize resolution() override { return {metrics.dpiX, metrics.dpiY}; }
+    QSize printableArea() override { return {metrics.printableWidth, metrics.printableHeight}; }
+    QSize physicalPage() override { return {metrics.pageWidth, metrics.pageHeight}; }
+    QPoint printingOffset() override { return {metrics.offsetX, metrics.offsetY}; }
+    void selectFont(const PrintFont& font) override
     {
-        Calls.push_back("TextMetrics");
-        return {Fonts.empty() ? 0 : std::abs(Fonts.back().Height), ExternalLeading};
+        calls.push_back("SelectFont");
+        fonts.push_back(font);
     }
-    int FittedCount(const QString& Text, int MaxWidth) override
+    PrintTextMetrics textMetrics() override
     {
-        int N = 0, W = 0;
-        for (QChar C : Text) {
-            W += Width(C);
-            if (W > MaxWidth)
+        calls.push_back("TextMetrics");
+        return {fonts.empty() ? 0 : std::abs(fonts.back().height), externalLeading};
+    }
+    int fittedCount(const QString& text, int maxWidth) override
+    {
+        int n = 0, w = 0;
+        for (QChar c : text) {
+            w += width(c);
+            if (w > maxWidth)
                 break;
-            ++N;
+            ++n;
         }
-        return N;
+        return n;
     }
-    void TextOut(int X, int Y, const QString& Text) override { Pieces.push_back({Pages, X, Y, Text}); }
-    bool StartDoc(const QString& Name) override
+    void textOut(int x, int y, const QString& text) override { pieces.push_back({pages, x, y, text}); }
+    bool startDoc(const QString& name) override
     {
-        Calls.push_back("StartDoc");
-        DocName = Name;
-        return !StartDocFails;
+        calls.push_back("StartDoc");
+        docName = name;
+        return !startDocFails;
     }
-    void StartPage() override
+    void startPage() override
     {
-        Calls.push_back("StartPage");
-        ++Pages;
+        calls.push_back("StartPage");
+        ++pages;
     }
-    void EndPage() override { Calls.push_back("EndPage"); }
-    void EndDoc() override { Calls.push_back("EndDoc"); }
-    void AbortDoc() override { Calls.push_back("AbortDoc"); }
+    void endPage() override { calls.push_back("EndPage"); }
+    void endDoc() override { calls.push_back("EndDoc"); }
+    void abortDoc() override { calls.push_back("AbortDoc"); }
 };
 
 // Records the progress calls; asks for a cancel at the given cancel test
 // (1-based), never when 0.
-class TTestProgress : public TPrintProgress {
+class TestProgress : public PrintProgress {
 public:
-    int CancelAtTest = 0;
-    int Tests = 0;
-    std::vector<std::string> Calls; // "Open 3", "Update 1 3", "Close"
+    int cancelAtTest = 0;
+    int tests = 0;
+    std::vector<std::string> calls; // "Open 3", "Update 1 3", "Close"
 
-    void Open(int Total) override { Calls.push_back("Open " + std::to_string(Total)); }
-    void Update(int Current, int Total) override
+    void open(int total) override { calls.push_back("Open " + std::to_string(total)); }
+    void update(int current, int total) override
     {
-        Calls.push_back("Update " + std::to_string(Current) + " " + std::to_string(Total));
+        calls.push_back("Update " + std::to_string(current) + " " + std::to_string(total));
     }
-    bool CancelRequested() override { return ++Tests == CancelAtTest; }
-    void Close() override { Calls.push_back("Close"); }
+    bool cancelRequested() override { return ++tests == cancelAtTest; }
+    void close() override { calls.push_back("Close"); }
 };

@@ -9,31 +9,31 @@
 #include <functional>
 
 // Runs Act on the next modal window that opens (polling for up to 5 s).
-inline void OnNextModal(std::function<void(QWidget*)> Act)
+inline void onNextModal(std::function<void(QWidget*)> act)
 {
-    auto* Timer = new QTimer(qApp);
-    auto Started = std::make_shared<int>(0);
-    QObject::connect(Timer, &QTimer::timeout, Timer, [Timer, Act = std::move(Act), Started] {
-        if (QWidget* W = QApplication::activeModalWidget()) {
-            Timer->stop();
-            Timer->deleteLater();
-            Act(W);
-        } else if (++*Started > 500) {
-            Timer->stop();
-            Timer->deleteLater();
+    auto* timer = new QTimer(qApp);
+    auto started = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act = std::move(act), started] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        } else if (++*started > 500) {
+            timer->stop();
+            timer->deleteLater();
         }
     });
-    Timer->start(10);
+    timer->start(10);
 }
 
 // Closes the next message box, keeping its text.
-inline void DismissNextMessageBox(QString* Text = nullptr)
+inline void dismissNextMessageBox(QString* text = nullptr)
 {
-    OnNextModal([Text](QWidget* W) {
-        if (auto* Box = qobject_cast<QMessageBox*>(W)) {
-            if (Text)
-                *Text = Box->text();
-            Box->accept();
+    onNextModal([text](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            if (text)
+                *text = box->text();
+            box->accept();
         }
     });
 }

@@ -1,30 +1,30 @@
 // The two trees and the two notes the crash torture alternates between. They
 // differ in size, so a save cut short could never pass for either.
 #pragma once
-#include "storage/NTreeData.h"
+#include "core/storage/TreeFile.h"
 
 #include <string>
 #include <vector>
 
-inline std::vector<TTreeRow> TortureTree(int Which)
+inline std::vector<TreeRow> tortureTree(int which)
 {
-    if (Which == 0)
+    if (which == 0)
         return {{0, "ToDo", "ToDo.txt"}, {1, "Work", "Work.txt"}, {1, "Home", "Home.txt"}, {0, "Misc", "Misc.txt"}};
-    std::vector<TTreeRow> Rows;
-    for (int I = 0; I < 400; ++I) {
-        const std::string Name = "Node " + std::to_string(I);
-        Rows.push_back({I % 5, Name, Name + ".txt"});
+    std::vector<TreeRow> rows;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "Node " + std::to_string(i);
+        rows.push_back({i % 5, name, name + ".txt"});
     }
-    return Rows;
+    return rows;
 }
 
-inline std::string TortureNote(int Which)
+inline std::string tortureNote(int which)
 {
-    std::string Text;
-    const int Lines = Which == 0 ? 60 : 4000;
-    for (int I = 0; I < Lines; ++I)
-        Text += (Which == 0 ? "short note, line " : "the long note, line number ") + std::to_string(I) + "\r\n";
-    return Text;
+    std::string text;
+    const int lines = which == 0 ? 60 : 4000;
+    for (int i = 0; i < lines; ++i)
+        text += (which == 0 ? "short note, line " : "the long note, line number ") + std::to_string(i) + "\r\n";
+    return text;
 }
 
-constexpr const char* TortureNoteName = "Note.txt";
+constexpr const char* tortureNoteName = "Note.txt";

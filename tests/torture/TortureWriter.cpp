@@ -2,9 +2,9 @@
 // with the program's own storage code, until it is killed. It writes "R" to
 // its output once it is about to start and "." after each tree and note pair.
 // Usage: quillet_torture_writer <notebook folder/> <0 or 1: the first content>
-#include "storage/NFile.h"
-#include "storage/NNoteText.h"
-#include "storage/NTreeData.h"
+#include "core/storage/RecordFile.h"
+#include "core/storage/NoteFile.h"
+#include "core/storage/TreeFile.h"
 #include "torture/TortureContent.h"
 
 #include <cstdio>
@@ -17,23 +17,23 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    const std::string Folder = argv[1];
-    int Which = std::stoi(argv[2]) % 2;
-    const std::vector<TTreeRow> Trees[2] = {TortureTree(0), TortureTree(1)};
-    const std::string Notes[2] = {TortureNote(0), TortureNote(1)};
-    const std::string Tree = Folder + "ztree.dat", Note = Folder + "Text Files/" + TortureNoteName;
+    const std::string folder = argv[1];
+    int which = std::stoi(argv[2]) % 2;
+    const std::vector<TreeRow> trees[2] = {tortureTree(0), tortureTree(1)};
+    const std::string notes[2] = {tortureNote(0), tortureNote(1)};
+    const std::string tree = folder + "ztree.dat", note = folder + "Text Files/" + tortureNoteName;
     if (::write(1, "R", 1) != 1)
         return 2;
     try {
         for (;;) {
-            WriteTreeFile(Tree, Trees[Which]);
-            WriteNoteFile(Note, Notes[Which]);
+            writeTreeFile(tree, trees[which]);
+            writeNoteFile(note, notes[which]);
             if (::write(1, ".", 1) != 1)
                 return 2;
-            Which = 1 - Which;
+            which = 1 - which;
         }
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "torture writer: %s\n", E.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "torture writer: %s\n", e.what());
         return 3;
     }
 }

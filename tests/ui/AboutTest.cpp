@@ -3,13 +3,13 @@
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
-#include "app/NPaths.h"
-#include "controls/NBtn.h"
-#include "storage/NOptions.h"
-#include "ui/WCommon.h"
-#include "ui/dialogs/NAboutTexts.h"
-#include "ui/dialogs/WAbout.h"
-#include "ui/main/WMain.h"
+#include "core/storage/DataLocations.h"
+#include "ui/controls/GlyphButton.h"
+#include "core/storage/OptionsFile.h"
+#include "ui/WindowHelpers.h"
+#include "core/about/AboutTexts.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,248 +25,248 @@
 
 namespace {
 
-const QColor Navy(0, 0, 128), Teal(0, 128, 128);
+const QColor navy(0, 0, 128), teal(0, 128, 128);
 
 class About : public ::testing::Test {
 protected:
-    QWidget Owner;
-    TFAbout Dlg{&Owner, "file:///home/u/Quillet/"};
+    QWidget owner;
+    AboutBox dlg{&owner, "file:///home/u/Quillet/"};
 
     // Runs the box modally; Act runs once it is up. A box left open ends with -1.
-    int Exec(const std::function<void()>& Act)
+    int exec(const std::function<void()>& act)
     {
-        QTimer::singleShot(0, &Dlg, [&] {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&Dlg));
-            Act();
+        QTimer::singleShot(0, &dlg, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            act();
             QApplication::processEvents();
-            if (Dlg.isVisible())
-                Dlg.done(-1);
+            if (dlg.isVisible())
+                dlg.done(-1);
         });
-        return Dlg.exec();
+        return dlg.exec();
     }
 };
 
 TEST_F(About, LayoutAsDrawn)
 {
-    EXPECT_EQ(Dlg.windowTitle(), QStringLiteral("About Quillet"));
-    EXPECT_EQ(Dlg.size(), QSize(388, 129));
-    EXPECT_EQ(Dlg.minimumSize(), Dlg.maximumSize()) << "fixed dialog border";
-    EXPECT_FALSE(Dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(Dlg.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(Dlg.font().pixelSize(), 11);
-    EXPECT_EQ(Dlg.parentWidget(), &Owner);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("About Quillet"));
+    EXPECT_EQ(dlg.size(), QSize(388, 129));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()) << "fixed dialog border";
+    EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(dlg.font().pixelSize(), 11);
+    EXPECT_EQ(dlg.parentWidget(), &owner);
 
     const struct {
-        QLabel* Label;
-        QRect Bounds;
-        QString Text;
-        const char* Family;
-        int PixelSize;
-        bool Bold, Italic, Underline;
-        QColor Colour;
-        bool Centred;
-    } Labels[] = {
-        {Dlg.Label3, {6, 40, 150, 20}, "freeware", "MS Sans Serif", 16, true, false, false, Navy, true},
-        {Dlg.Label4, {6, 59, 150, 16}, "version 2.0", "MS Sans Serif", 13, false, false, false, Navy, true},
-        {Dlg.Label6, {6, 77, 150, 17}, AboutNotice, "MS Sans Serif", 5, false, false, false, Navy, true},
-        {Dlg.Label1, {187, 11, 182, 37}, PublisherLine1, "Courier New", 32, false, true, false, Teal, false},
-        {Dlg.Label5, {195, 42, 182, 39}, PublisherLine2, "Courier New", 32, false, true, false, Teal, false},
-        {Dlg.Label7, {169, 76, 213, 18}, "file:///home/u/Quillet/", "MS Sans Serif", 11, false, false, true, Teal, true},
+        QLabel* label;
+        QRect bounds;
+        QString text;
+        const char* family;
+        int pixelSize;
+        bool bold, italic, underline;
+        QColor colour;
+        bool centred;
+    } labels[] = {
+        {dlg.m_freewareLabel, {6, 40, 150, 20}, "freeware", "MS Sans Serif", 16, true, false, false, navy, true},
+        {dlg.m_versionLabel, {6, 59, 150, 16}, "version 2.0", "MS Sans Serif", 13, false, false, false, navy, true},
+        {dlg.m_noticeLabel, {6, 77, 150, 17}, aboutNotice, "MS Sans Serif", 5, false, false, false, navy, true},
+        {dlg.m_publisherLine1, {187, 11, 182, 37}, publisherLine1, "Courier New", 32, false, true, false, teal, false},
+        {dlg.m_publisherLine2, {195, 42, 182, 39}, publisherLine2, "Courier New", 32, false, true, false, teal, false},
+        {dlg.m_link, {169, 76, 213, 18}, "file:///home/u/Quillet/", "MS Sans Serif", 11, false, false, true, teal, true},
     };
-    for (const auto& L : Labels) {
-        SCOPED_TRACE(L.Label->objectName().toStdString());
-        EXPECT_EQ(L.Label->geometry(), L.Bounds);
-        EXPECT_EQ(L.Label->text(), L.Text);
-        EXPECT_EQ(L.Label->font().family(), QString::fromLatin1(L.Family));
-        EXPECT_EQ(L.Label->font().pixelSize(), L.PixelSize);
-        EXPECT_EQ(L.Label->font().bold(), L.Bold);
-        EXPECT_EQ(L.Label->font().italic(), L.Italic);
-        EXPECT_EQ(L.Label->font().underline(), L.Underline);
-        EXPECT_EQ(L.Label->palette().color(QPalette::WindowText), L.Colour);
-        EXPECT_EQ(bool(L.Label->alignment() & Qt::AlignHCenter), L.Centred);
+    for (const auto& l : labels) {
+        SCOPED_TRACE(l.label->objectName().toStdString());
+        EXPECT_EQ(l.label->geometry(), l.bounds);
+        EXPECT_EQ(l.label->text(), l.text);
+        EXPECT_EQ(l.label->font().family(), QString::fromLatin1(l.family));
+        EXPECT_EQ(l.label->font().pixelSize(), l.pixelSize);
+        EXPECT_EQ(l.label->font().bold(), l.bold);
+        EXPECT_EQ(l.label->font().italic(), l.italic);
+        EXPECT_EQ(l.label->font().underline(), l.underline);
+        EXPECT_EQ(l.label->palette().color(QPalette::WindowText), l.colour);
+        EXPECT_EQ(bool(l.label->alignment() & Qt::AlignHCenter), l.centred);
     }
 
     // The name is sized to its text.
-    EXPECT_EQ(Dlg.Label2->pos(), QPoint(54, 12));
-    EXPECT_EQ(Dlg.Label2->text(), QStringLiteral("Quillet"));
-    EXPECT_EQ(Dlg.Label2->font().pixelSize(), 24);
-    EXPECT_TRUE(Dlg.Label2->font().bold());
-    EXPECT_EQ(Dlg.Label2->palette().color(QPalette::WindowText), Navy);
-    EXPECT_GE(Dlg.Label2->width(), QFontMetrics(Dlg.Label2->font()).horizontalAdvance(QStringLiteral("Quillet")));
-    EXPECT_LT(Dlg.Label2->width(), 388 - 54);
+    EXPECT_EQ(dlg.m_productName->pos(), QPoint(54, 12));
+    EXPECT_EQ(dlg.m_productName->text(), QStringLiteral("Quillet"));
+    EXPECT_EQ(dlg.m_productName->font().pixelSize(), 24);
+    EXPECT_TRUE(dlg.m_productName->font().bold());
+    EXPECT_EQ(dlg.m_productName->palette().color(QPalette::WindowText), navy);
+    EXPECT_GE(dlg.m_productName->width(), QFontMetrics(dlg.m_productName->font()).horizontalAdvance(QStringLiteral("Quillet")));
+    EXPECT_LT(dlg.m_productName->width(), 388 - 54);
 
-    EXPECT_EQ(Dlg.Bevel1->geometry(), QRect(4, 5, 156, 91));
-    EXPECT_EQ(Dlg.Bevel2->geometry(), QRect(166, 5, 219, 91));
-    EXPECT_EQ(Dlg.Bevel1->frameShape(), QFrame::Box);
-    EXPECT_EQ(Dlg.Bevel1->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(dlg.m_topBevel->geometry(), QRect(4, 5, 156, 91));
+    EXPECT_EQ(dlg.m_bottomBevel->geometry(), QRect(166, 5, 219, 91));
+    EXPECT_EQ(dlg.m_topBevel->frameShape(), QFrame::Box);
+    EXPECT_EQ(dlg.m_topBevel->frameShadow(), QFrame::Sunken);
 
-    EXPECT_EQ(Dlg.Image1->geometry(), QRect(16, 11, 32, 32));
-    EXPECT_EQ(Dlg.Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+    EXPECT_EQ(dlg.m_icon->geometry(), QRect(16, 11, 32, 32));
+    EXPECT_EQ(dlg.m_icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
               QImage(QStringLiteral(":/icons/quillet32.xpm")).convertToFormat(QImage::Format_ARGB32));
 
-    EXPECT_EQ(Dlg.Label7->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(Dlg.Label7->toolTip(), QString::fromLatin1(HomePageHint));
+    EXPECT_EQ(dlg.m_link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(dlg.m_link->toolTip(), QString::fromLatin1(homePageHint));
 
-    EXPECT_EQ(Dlg.Btn1->geometry(), QRect(310, 101, 75, 25));
-    EXPECT_EQ(Dlg.Btn1->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(Dlg.Btn1->Default());
-    EXPECT_FALSE(Dlg.Btn1->Cancel());
-    EXPECT_EQ(Dlg.Btn1->ModalResult(), 1);
-    for (QWidget* W : Dlg.findChildren<QWidget*>())
-        if (W != Dlg.Btn1) {
-            EXPECT_EQ(W->focusPolicy(), Qt::NoFocus) << W->objectName().toStdString() << " must not take the focus";
+    EXPECT_EQ(dlg.m_okButton->geometry(), QRect(310, 101, 75, 25));
+    EXPECT_EQ(dlg.m_okButton->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(dlg.m_okButton->isDefaultButton());
+    EXPECT_FALSE(dlg.m_okButton->isCancelButton());
+    EXPECT_EQ(dlg.m_okButton->modalResult(), 1);
+    for (QWidget* w : dlg.findChildren<QWidget*>())
+        if (w != dlg.m_okButton) {
+            EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->objectName().toStdString() << " must not take the focus";
         }
 }
 
 TEST_F(About, EveryLineShowsOnScreenEvenTheTinyNotice)
 {
-    Dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg));
-    const QImage Shot = Dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRgb Face = Dlg.palette().color(QPalette::Window).rgb();
-    for (QLabel* L : {Dlg.Label2, Dlg.Label3, Dlg.Label4, Dlg.Label6, Dlg.Label1, Dlg.Label5, Dlg.Label7}) {
-        SCOPED_TRACE(L->objectName().toStdString());
-        int Ink = 0;
-        const QRect R = L->geometry() & Dlg.rect();
-        for (int Y = R.top(); Y <= R.bottom(); ++Y)
-            for (int X = R.left(); X <= R.right(); ++X)
-                Ink += Shot.pixel(X, Y) != Face;
-        EXPECT_GT(Ink, 5);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QImage shot = dlg.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb face = dlg.palette().color(QPalette::Window).rgb();
+    for (QLabel* l : {dlg.m_productName, dlg.m_freewareLabel, dlg.m_versionLabel, dlg.m_noticeLabel, dlg.m_publisherLine1, dlg.m_publisherLine2, dlg.m_link}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        int ink = 0;
+        const QRect r = l->geometry() & dlg.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += shot.pixel(x, y) != face;
+        EXPECT_GT(ink, 5);
     }
 }
 
 TEST_F(About, EnterClosesWithOkAndEscDoesNothing)
 {
-    QWidget* FirstFocus = nullptr;
-    EXPECT_EQ(Exec([&] {
-                  FirstFocus = QApplication::focusWidget();
+    QWidget* firstFocus = nullptr;
+    EXPECT_EQ(exec([&] {
+                  firstFocus = QApplication::focusWidget();
                   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
               }),
               1);
-    EXPECT_EQ(FirstFocus, Dlg.Btn1);
+    EXPECT_EQ(firstFocus, dlg.m_okButton);
 
-    bool OpenAfterEsc = false;
-    EXPECT_EQ(Exec([&] {
+    bool openAfterEsc = false;
+    EXPECT_EQ(exec([&] {
                   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                  QTest::keyClick(&Dlg, Qt::Key_Escape);
+                  QTest::keyClick(&dlg, Qt::Key_Escape);
                   QApplication::processEvents();
-                  OpenAfterEsc = Dlg.isVisible();
+                  openAfterEsc = dlg.isVisible();
               }),
               -1);
-    EXPECT_TRUE(OpenAfterEsc);
+    EXPECT_TRUE(openAfterEsc);
 
-    EXPECT_EQ(Exec([this] { QTest::mouseClick(Dlg.Btn1, Qt::LeftButton); }), 1);
-    EXPECT_EQ(Exec([this] { Dlg.close(); }), 0) << "the close box closes it too";
+    EXPECT_EQ(exec([this] { QTest::mouseClick(dlg.m_okButton, Qt::LeftButton); }), 1);
+    EXPECT_EQ(exec([this] { dlg.close(); }), 0) << "the close box closes it too";
 }
 
 // PATH set for one test and put back afterwards.
-class TPathGuard {
+class PathGuard {
 public:
-    explicit TPathGuard(const std::string& Path) : FOld(qgetenv("PATH")) { Set(Path); }
-    ~TPathGuard() { qputenv("PATH", FOld); }
-    void Set(const std::string& Path) { qputenv("PATH", QByteArray::fromStdString(Path)); }
+    explicit PathGuard(const std::string& path) : m_old(qgetenv("PATH")) { set(path); }
+    ~PathGuard() { qputenv("PATH", m_old); }
+    void set(const std::string& path) { qputenv("PATH", QByteArray::fromStdString(path)); }
 
 private:
-    QByteArray FOld;
+    QByteArray m_old;
 };
 
 TEST(AboutLink, StartsTheOpenerOnceWithTheAddressAndKeepsItForTheRun)
 {
     // A stand-in for the desktop's opener: it notes its own path and its
     // arguments, using nothing but shell builtins, so it runs without PATH.
-    TTempDir Bin, Empty, Log;
-    const std::string Opener = Bin.File("xdg-open");
-    Bin.Write("xdg-open", "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$0\" \"$#\" \"$*\" >> '" + Log.File("calls") + "'\n");
-    QFile(QString::fromStdString(Opener)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TempDir bin, empty, log;
+    const std::string opener = bin.file("xdg-open");
+    bin.write("xdg-open", "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$0\" \"$#\" \"$*\" >> '" + log.file("calls") + "'\n");
+    QFile(QString::fromStdString(opener)).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // A deep folder with a blank: the caption is shortened to fit, the
     // opener still gets the whole address as one argument.
-    const std::string Address
-        = HomePageAddress("/home/someone/Documents/Notebooks and diaries/Quillet for the household/");
-    QWidget Owner;
-    TFAbout Dlg(&Owner, Address);
-    Dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg));
-    EXPECT_NE(Dlg.Label7->text(), QString::fromStdString(Address));
-    EXPECT_TRUE(Dlg.Label7->text().contains(QChar(0x2026)));
-    EXPECT_LE(QFontMetrics(Dlg.Label7->font()).horizontalAdvance(Dlg.Label7->text()), Dlg.Label7->width());
+    const std::string address
+        = homePageAddress("/home/someone/Documents/Notebooks and diaries/Quillet for the household/");
+    QWidget owner;
+    AboutBox dlg(&owner, address);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_NE(dlg.m_link->text(), QString::fromStdString(address));
+    EXPECT_TRUE(dlg.m_link->text().contains(QChar(0x2026)));
+    EXPECT_LE(QFontMetrics(dlg.m_link->font()).horizontalAdvance(dlg.m_link->text()), dlg.m_link->width());
 
-    const std::string OneCall = Opener + "|1|" + Address + "\n";
-    TPathGuard Path(Empty.Path() + ":" + Bin.Path());
-    QTest::mouseClick(Dlg.Label7, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Log.Exists("calls"); }, 5000));
+    const std::string oneCall = opener + "|1|" + address + "\n";
+    PathGuard path(empty.path() + ":" + bin.path());
+    QTest::mouseClick(dlg.m_link, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.exists("calls"); }, 5000));
     QTest::qWait(300); // time for a second start, if there wrongly were one
-    EXPECT_EQ(Log.Read("calls"), OneCall);
+    EXPECT_EQ(log.read("calls"), oneCall);
 
     // With the opener gone from PATH, only the path found at the first click
     // can start it again.
-    Path.Set(Empty.Path());
-    QTest::mouseClick(Dlg.Label7, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Log.Read("calls").size() > OneCall.size(); }, 5000));
+    path.set(empty.path());
+    QTest::mouseClick(dlg.m_link, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.read("calls").size() > oneCall.size(); }, 5000));
     QTest::qWait(300);
-    EXPECT_EQ(Log.Read("calls"), OneCall + OneCall);
+    EXPECT_EQ(log.read("calls"), oneCall + oneCall);
 
     // A press that ends off the link is no click; nor are the other labels.
-    QTest::mousePress(Dlg.Label7, Qt::LeftButton);
-    QTest::mouseRelease(Dlg.Label7, Qt::LeftButton, {}, QPoint(-5, -5));
-    QTest::mouseClick(Dlg.Label1, Qt::LeftButton);
+    QTest::mousePress(dlg.m_link, Qt::LeftButton);
+    QTest::mouseRelease(dlg.m_link, Qt::LeftButton, {}, QPoint(-5, -5));
+    QTest::mouseClick(dlg.m_publisherLine1, Qt::LeftButton);
     QTest::qWait(300);
-    EXPECT_EQ(Log.Read("calls"), OneCall + OneCall);
+    EXPECT_EQ(log.read("calls"), oneCall + oneCall);
 }
 
 // Notes where a window stands the moment its showing is done. The offscreen
 // platform later moves a window by its frame when it first processes the
 // showing, which a real window system does not.
-class TShownAt : public QObject {
+class ShownAt : public QObject {
 public:
-    QRect Frame;
-    bool eventFilter(QObject* Watched, QEvent* E) override
+    QRect frame;
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (E->type() == QEvent::ShowToParent && qobject_cast<TFAbout*>(Watched))
-            Frame = static_cast<QWidget*>(Watched)->frameGeometry();
+        if (e->type() == QEvent::ShowToParent && qobject_cast<AboutBox*>(watched))
+            frame = static_cast<QWidget*>(watched)->frameGeometry();
         return false;
     }
 };
 
 TEST(AboutFromMainWindow, CentredOverTheMainWindowEvenOffTheDesktopAndReleased)
 {
-    TTempDir Dir;
-    const TDataLocations L = LocationsFor(Dir.Path());
-    TOptions Options = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
-    TFMain W(L, Options, {});
-    W.show();
+    TempDir dir;
+    const DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    MainWindow w(l, options, {});
+    w.show();
     QCoreApplication::processEvents();
-    const TDesktopRect D = VirtualDesktop();
+    const DesktopRect d = virtualDesktop();
     // Hanging off the left and top edges, so a box kept on the desktop would show.
-    W.move(D.Left - 400, D.Top - 200);
-    const QRect Main = W.frameGeometry();
-    ASSERT_LT(Main.left(), D.Left);
+    w.move(d.left - 400, d.top - 200);
+    const QRect main = w.frameGeometry();
+    ASSERT_LT(main.left(), d.left);
 
-    TShownAt Shown;
-    qApp->installEventFilter(&Shown);
-    QWidget* Parent = nullptr;
-    std::string Address;
-    QPointer<TFAbout> Seen;
-    OnNextModal([&](QWidget* M) {
-        if (auto* A = qobject_cast<TFAbout*>(M)) {
-            Seen = A;
-            Parent = A->parentWidget();
-            Address = A->Address();
-            QTest::keyClick(A->Btn1, Qt::Key_Return);
+    ShownAt shown;
+    qApp->installEventFilter(&shown);
+    QWidget* parent = nullptr;
+    std::string address;
+    QPointer<AboutBox> seen;
+    onNextModal([&](QWidget* m) {
+        if (auto* a = qobject_cast<AboutBox*>(m)) {
+            seen = a;
+            parent = a->parentWidget();
+            address = a->address();
+            QTest::keyClick(a->m_okButton, Qt::Key_Return);
         }
     });
-    W.About1Click();
-    qApp->removeEventFilter(&Shown);
+    w.showAbout();
+    qApp->removeEventFilter(&shown);
 
-    const QRect Box = Shown.Frame;
-    ASSERT_FALSE(Box.isNull()) << "no About box came up";
-    EXPECT_EQ(Parent, &W);
-    EXPECT_EQ(Address, HomePageAddress(L.ProgramDir));
-    EXPECT_EQ(Box.left(), Main.left() + (Main.width() - Box.width()) / 2);
-    EXPECT_EQ(Box.top(), Main.top() + (Main.height() - Box.height()) / 2);
-    EXPECT_LT(Box.left(), D.Left) << "the box must not be pulled onto the desktop";
-    EXPECT_TRUE(Seen.isNull()) << "the box is released once it closes";
-    W.close();
+    const QRect box = shown.frame;
+    ASSERT_FALSE(box.isNull()) << "no About box came up";
+    EXPECT_EQ(parent, &w);
+    EXPECT_EQ(address, homePageAddress(l.programDir));
+    EXPECT_EQ(box.left(), main.left() + (main.width() - box.width()) / 2);
+    EXPECT_EQ(box.top(), main.top() + (main.height() - box.height()) / 2);
+    EXPECT_LT(box.left(), d.left) << "the box must not be pulled onto the desktop";
+    EXPECT_TRUE(seen.isNull()) << "the box is released once it closes";
+    w.close();
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // into the user's data folder, and the icon the windows carry.
 #include "support/TempDir.h"
 
-#include "app/NPaths.h"
-#include "storage/NOptions.h"
-#include "ui/WCommon.h"
-#include "ui/main/WMain.h"
+#include "core/storage/DataLocations.h"
+#include "core/storage/OptionsFile.h"
+#include "ui/WindowHelpers.h"
+#include "ui/main/MainWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,149 +17,149 @@
 
 namespace {
 
-const int IconSizes[] = {16, 32, 48, 64, 128};
+const int iconSizes[] = {16, 32, 48, 64, 128};
 
-QString SourceDir()
+QString sourceDir()
 {
     return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../.."));
 }
 
 // A desktop entry's string value as a desktop reads it: \s, \n, \t, \r, \\.
-QString Unescape(const QString& Value)
+QString unescape(const QString& value)
 {
-    QString Out;
-    for (qsizetype I = 0; I < Value.size(); ++I) {
-        if (Value[I] != u'\\' || I + 1 == Value.size()) {
-            Out += Value[I];
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            out += value[i];
             continue;
         }
-        const QChar C = Value[++I];
-        Out += C == u's' ? QChar(u' ') : C == u'n' ? QChar(u'\n') : C == u't' ? QChar(u'\t') : C == u'r' ? QChar(u'\r') : C;
+        const QChar c = value[++i];
+        out += c == u's' ? QChar(u' ') : c == u'n' ? QChar(u'\n') : c == u't' ? QChar(u'\t') : c == u'r' ? QChar(u'\r') : c;
     }
-    return Out;
+    return out;
 }
 
 // The arguments of an Exec value: blanks separate them, double quotes group
 // them, inside quotes a backslash takes the next " ` $ or \ literally, and
 // "%%" anywhere is a percent sign.
-QStringList ExecArgs(const QString& Value)
+QStringList execArgs(const QString& value)
 {
-    const QString S = Unescape(Value);
-    QStringList Args;
-    QString Arg;
-    bool Quoted = false, InArg = false;
-    for (qsizetype I = 0; I < S.size(); ++I) {
-        const QChar C = S[I];
-        if (C == u'%' && I + 1 < S.size() && S[I + 1] == u'%') {
-            Arg += C;
-            ++I;
-            InArg = true;
-        } else if (Quoted) {
-            if (C == u'\\' && I + 1 < S.size() && QStringLiteral("\"`$\\").contains(S[I + 1]))
-                Arg += S[++I];
-            else if (C == u'"')
-                Quoted = false;
+    const QString s = unescape(value);
+    QStringList args;
+    QString arg;
+    bool quoted = false, inArg = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'%' && i + 1 < s.size() && s[i + 1] == u'%') {
+            arg += c;
+            ++i;
+            inArg = true;
+        } else if (quoted) {
+            if (c == u'\\' && i + 1 < s.size() && QStringLiteral("\"`$\\").contains(s[i + 1]))
+                arg += s[++i];
+            else if (c == u'"')
+                quoted = false;
             else
-                Arg += C;
-        } else if (C == u' ') {
-            if (InArg)
-                Args << Arg;
-            Arg.clear();
-            InArg = false;
-        } else if (C == u'"') {
-            Quoted = InArg = true;
+                arg += c;
+        } else if (c == u' ') {
+            if (inArg)
+                args << arg;
+            arg.clear();
+            inArg = false;
+        } else if (c == u'"') {
+            quoted = inArg = true;
         } else {
-            Arg += C;
-            InArg = true;
+            arg += c;
+            inArg = true;
         }
     }
-    if (InArg)
-        Args << Arg;
-    return Args;
+    if (inArg)
+        args << arg;
+    return args;
 }
 
-QMap<QString, QString> ReadEntry(const QString& Path)
+QMap<QString, QString> readEntry(const QString& path)
 {
-    QFile F(Path);
-    QMap<QString, QString> Keys;
-    if (!F.open(QIODevice::ReadOnly))
-        return Keys;
-    for (const QByteArray& Line : F.readAll().split('\n')) {
-        const qsizetype Eq = Line.indexOf('=');
-        if (Eq > 0)
-            Keys[QString::fromUtf8(Line.left(Eq))] = QString::fromUtf8(Line.mid(Eq + 1));
+    QFile f(path);
+    QMap<QString, QString> keys;
+    if (!f.open(QIODevice::ReadOnly))
+        return keys;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            keys[QString::fromUtf8(line.left(eq))] = QString::fromUtf8(line.mid(eq + 1));
     }
-    return Keys;
+    return keys;
 }
 
 TEST(Desktop, TheEntryStartsTheInstalledProgramWhateverItsFolderIsCalled)
 {
-    const char* Folders[] = {"Quillet", "My Notes", "50% done", "a \"quoted\" $HOME `x`", "back\\slash & it's;#(*)",
+    const char* folders[] = {"Quillet", "My Notes", "50% done", "a \"quoted\" $HOME `x`", "back\\slash & it's;#(*)",
                              "tab\there", "Notizbücher"};
-    for (const char* Folder : Folders) {
-        SCOPED_TRACE(Folder);
-        TTempDir Home;
-        const QString Dest = QString::fromStdString(Home.Path()) + QString::fromUtf8(Folder);
-        const QString Data = QString::fromStdString(Home.Path()) + QStringLiteral("data");
-        ASSERT_TRUE(QDir().mkpath(Dest));
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        TempDir home;
+        const QString dest = QString::fromStdString(home.path()) + QString::fromUtf8(folder);
+        const QString data = QString::fromStdString(home.path()) + QStringLiteral("data");
+        ASSERT_TRUE(QDir().mkpath(dest));
 
-        QProcess Install;
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert(QStringLiteral("XDG_DATA_HOME"), Data);
-        Install.setProcessEnvironment(Env);
-        Install.start(QStringLiteral("bash"), {SourceDir() + QStringLiteral("/scripts/install-desktop.sh"), Dest});
-        ASSERT_TRUE(Install.waitForFinished(30000));
-        ASSERT_EQ(Install.exitCode(), 0) << Install.readAllStandardError().toStdString();
+        QProcess install;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        install.setProcessEnvironment(env);
+        install.start(QStringLiteral("bash"), {sourceDir() + QStringLiteral("/scripts/install-desktop.sh"), dest});
+        ASSERT_TRUE(install.waitForFinished(30000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 
-        const QString EntryPath = Data + QStringLiteral("/applications/quillet.desktop");
-        const auto Entry = ReadEntry(EntryPath);
-        const QString Program = Dest + QStringLiteral("/quillet");
-        EXPECT_EQ(ExecArgs(Entry.value(QStringLiteral("Exec"))), QStringList{Program})
-            << Entry.value(QStringLiteral("Exec")).toStdString();
-        EXPECT_EQ(Unescape(Entry.value(QStringLiteral("TryExec"))), Program);
-        EXPECT_EQ(Entry.value(QStringLiteral("Icon")), QStringLiteral("quillet"));
-        EXPECT_EQ(Entry.value(QStringLiteral("Name")), QStringLiteral("Quillet"));
+        const QString entryPath = data + QStringLiteral("/applications/quillet.desktop");
+        const auto entry = readEntry(entryPath);
+        const QString program = dest + QStringLiteral("/quillet");
+        EXPECT_EQ(execArgs(entry.value(QStringLiteral("Exec"))), QStringList{program})
+            << entry.value(QStringLiteral("Exec")).toStdString();
+        EXPECT_EQ(unescape(entry.value(QStringLiteral("TryExec"))), program);
+        EXPECT_EQ(entry.value(QStringLiteral("Icon")), QStringLiteral("quillet"));
+        EXPECT_EQ(entry.value(QStringLiteral("Name")), QStringLiteral("Quillet"));
 
-        for (int Size : IconSizes) {
-            SCOPED_TRACE(Size);
-            const QString Installed = Data + QStringLiteral("/icons/hicolor/%1x%1/apps/quillet.png").arg(Size);
-            const QImage Icon(Installed);
-            ASSERT_FALSE(Icon.isNull()) << Installed.toStdString();
-            EXPECT_EQ(Icon.size(), QSize(Size, Size));
+        for (int size : iconSizes) {
+            SCOPED_TRACE(size);
+            const QString installed = data + QStringLiteral("/icons/hicolor/%1x%1/apps/quillet.png").arg(size);
+            const QImage icon(installed);
+            ASSERT_FALSE(icon.isNull()) << installed.toStdString();
+            EXPECT_EQ(icon.size(), QSize(size, size));
         }
 
-        const QString Validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-        if (!Validator.isEmpty()) {
-            QProcess Validate;
-            Validate.start(Validator, {EntryPath});
-            ASSERT_TRUE(Validate.waitForFinished(30000));
-            EXPECT_EQ(Validate.exitCode(), 0) << Validate.readAllStandardOutput().toStdString();
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (!validator.isEmpty()) {
+            QProcess validate;
+            validate.start(validator, {entryPath});
+            ASSERT_TRUE(validate.waitForFinished(30000));
+            EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
         }
     }
 }
 
 TEST(Desktop, TheInstalledIconsAreTheProgramsOwnPictures)
 {
-    for (int Size : IconSizes) {
-        SCOPED_TRACE(Size);
-        const QImage Png = QImage(SourceDir() + QStringLiteral("/resources/icons/quillet%1.png").arg(Size))
+    for (int size : iconSizes) {
+        SCOPED_TRACE(size);
+        const QImage png = QImage(sourceDir() + QStringLiteral("/resources/icons/quillet%1.png").arg(size))
                                .convertToFormat(QImage::Format_ARGB32);
-        const QImage Xpm = QImage(QStringLiteral(":/icons/quillet%1.xpm").arg(Size)).convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(Png.isNull());
-        EXPECT_EQ(Png, Xpm);
+        const QImage xpm = QImage(QStringLiteral(":/icons/quillet%1.xpm").arg(size)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(png.isNull());
+        EXPECT_EQ(png, xpm);
     }
 }
 
 TEST(Desktop, WindowsCarryTheIconInEverySize)
 {
-    TTempDir Dir;
-    TOptions Options = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
-    TFMain W(LocationsFor(Dir.Path()), Options, {});
-    for (const QIcon& Icon : {ProgramIcon(), W.windowIcon()}) {
-        QList<QSize> Sizes = Icon.availableSizes();
-        std::sort(Sizes.begin(), Sizes.end(), [](QSize A, QSize B) { return A.width() < B.width(); });
-        EXPECT_EQ(Sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
-        EXPECT_EQ(Icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32),
+    TempDir dir;
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    MainWindow w(locationsFor(dir.path()), options, {});
+    for (const QIcon& icon : {programIcon(), w.windowIcon()}) {
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        EXPECT_EQ(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
+        EXPECT_EQ(icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32),
                   QImage(QStringLiteral(":/icons/quillet32.xpm")).convertToFormat(QImage::Format_ARGB32));
     }
 }

@@ -4,11 +4,11 @@
 // right button's drag and menu.
 #include "support/TempDir.h"
 
-#include "app/NPaths.h"
-#include "controls/NTreeCtl.h"
-#include "storage/NOptions.h"
-#include "storage/NTreeData.h"
-#include "ui/main/WMain.h"
+#include "core/storage/DataLocations.h"
+#include "ui/controls/NoteTree.h"
+#include "core/storage/OptionsFile.h"
+#include "core/storage/TreeFile.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -30,29 +30,29 @@ namespace {
 // The tests move the pointer themselves and send the tree their own moves; the
 // moves the window system makes of a pointer put somewhere are kept away, so
 // each drag-over happens exactly once.
-class TQuietPointer : public QObject {
+class QuietPointer : public QObject {
 protected:
-    bool eventFilter(QObject*, QEvent* E) override { return E->type() == QEvent::MouseMove && E->spontaneous(); }
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::MouseMove && e->spontaneous(); }
 };
 
 class TreeDrag : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    TDataLocations L = LocationsFor(Dir.Path());
-    TOptions Options = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
-    std::unique_ptr<TFMain> W;
-    TQuietPointer Quiet;
-    Qt::MouseButtons Buttons;
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::unique_ptr<MainWindow> w;
+    QuietPointer quiet;
+    Qt::MouseButtons buttons;
 
-    void SetUp() override { qApp->installEventFilter(&Quiet); }
+    void SetUp() override { qApp->installEventFilter(&quiet); }
     void TearDown() override
     {
-        W.reset();
-        qApp->removeEventFilter(&Quiet);
+        w.reset();
+        qApp->removeEventFilter(&quiet);
     }
 
     // A: A1, A2 (A2a); B: B1; C.
-    void Start(const std::vector<TTreeRow>& Rows = {{0, "A", "A.txt"},
+    void start(const std::vector<TreeRow>& rows = {{0, "A", "A.txt"},
                                                     {1, "A1", "A1.txt"},
                                                     {1, "A2", "A2.txt"},
                                                     {2, "A2a", "A2a.txt"},
@@ -60,143 +60,143 @@ protected:
                                                     {1, "B1", "B1.txt"},
                                                     {0, "C", "C.txt"}})
     {
-        WriteTreeFile(L.TreePath, Rows);
-        W = std::make_unique<TFMain>(L, Options, QStringList());
-        W->show();
+        writeTreeFile(l.treePath, rows);
+        w = std::make_unique<MainWindow>(l, options, QStringList());
+        w->show();
         QCoreApplication::processEvents();
     }
-    TNTreeCtrl* TV() { return W->TV; }
-    QWidget* VP() { return W->TV->viewport(); }
-    TNode* Find(const std::string& Caption)
+    NoteTree* tree() { return w->m_tree; }
+    QWidget* vp() { return w->m_tree->viewport(); }
+    NoteNode* find(const std::string& caption)
     {
-        for (TNode* N : TV()->NodesInOrder())
-            if (N->Caption() == Caption)
-                return N;
-        ADD_FAILURE() << "no node " << Caption;
+        for (NoteNode* n : tree()->nodesInOrder())
+            if (n->caption() == caption)
+                return n;
+        ADD_FAILURE() << "no node " << caption;
         return nullptr;
     }
     // A point on a node's row, DY pixels below the row's top.
-    QPoint At(const std::string& Caption, int DY = 8)
+    QPoint at(const std::string& caption, int dy = 8)
     {
-        const QRect R = TV()->visualItemRect(Find(Caption));
-        return {R.left() + 10, R.top() + DY};
+        const QRect r = tree()->visualItemRect(find(caption));
+        return {r.left() + 10, r.top() + dy};
     }
-    QPoint BelowLastRow() { return {30, VP()->height() - 40}; }
-    int FirstVisibleRow() { return TV()->indexOfTopLevelItem(TV()->itemAt(0, 0)); }
+    QPoint belowLastRow() { return {30, vp()->height() - 40}; }
+    int firstVisibleRow() { return tree()->indexOfTopLevelItem(tree()->itemAt(0, 0)); }
 
-    void Press(QPoint P, Qt::MouseButton B = Qt::LeftButton)
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
-        QCursor::setPos(VP()->mapToGlobal(P));
-        Buttons |= B;
-        QTest::mousePress(VP(), B, {}, P);
+        QCursor::setPos(vp()->mapToGlobal(p));
+        buttons |= b;
+        QTest::mousePress(vp(), b, {}, p);
     }
     // A move while a button is down: Qt hands the tree every move of a press it
     // took, wherever the pointer is.
-    void MoveGlobal(QPoint Global)
+    void moveGlobal(QPoint global)
     {
-        QCursor::setPos(Global);
-        QMouseEvent E(QEvent::MouseMove, VP()->mapFromGlobal(Global), Global, Qt::NoButton, Buttons, {});
-        QApplication::sendEvent(VP(), &E);
+        QCursor::setPos(global);
+        QMouseEvent e(QEvent::MouseMove, vp()->mapFromGlobal(global), global, Qt::NoButton, buttons, {});
+        QApplication::sendEvent(vp(), &e);
     }
-    void Move(QPoint P) { MoveGlobal(VP()->mapToGlobal(P)); }
-    void Release(QPoint P, Qt::MouseButton B = Qt::LeftButton)
+    void move(QPoint p) { moveGlobal(vp()->mapToGlobal(p)); }
+    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton)
     {
-        Buttons &= ~B;
-        QTest::mouseRelease(VP(), B, {}, P);
+        buttons &= ~b;
+        QTest::mouseRelease(vp(), b, {}, p);
     }
     // Presses on a node, starts the drag on its own row, moves to To and drops.
-    void Drag(const std::string& From, QPoint To, Qt::MouseButton B = Qt::LeftButton)
+    void drag(const std::string& from, QPoint to, Qt::MouseButton b = Qt::LeftButton)
     {
-        const QPoint P = At(From, 3);
-        Press(P, B);
+        const QPoint p = at(from, 3);
+        press(p, b);
         QCoreApplication::processEvents();
-        Move(P + QPoint(6, 0));
-        Move(To);
-        Release(To, B);
+        move(p + QPoint(6, 0));
+        move(to);
+        release(to, b);
         QCoreApplication::processEvents();
     }
     // The tree as text: captions, children in brackets, "+" after an expanded node.
-    std::string Shape()
+    std::string shape()
     {
-        std::string Out;
-        const std::function<void(QTreeWidgetItem*)> Walk = [&](QTreeWidgetItem* It) {
-            Out += TNTreeCtrl::NodeOf(It)->Caption();
-            if (It->isExpanded())
-                Out += "+";
-            if (It->childCount() > 0) {
-                Out += "(";
-                for (int i = 0; i < It->childCount(); ++i) {
+        std::string out;
+        const std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* it) {
+            out += NoteTree::nodeOf(it)->caption();
+            if (it->isExpanded())
+                out += "+";
+            if (it->childCount() > 0) {
+                out += "(";
+                for (int i = 0; i < it->childCount(); ++i) {
                     if (i > 0)
-                        Out += " ";
-                    Walk(It->child(i));
+                        out += " ";
+                    walk(it->child(i));
                 }
-                Out += ")";
+                out += ")";
             }
         };
-        for (int i = 0; i < TV()->topLevelItemCount(); ++i) {
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
             if (i > 0)
-                Out += " ";
-            Walk(TV()->topLevelItem(i));
+                out += " ";
+            walk(tree()->topLevelItem(i));
         }
-        return Out;
+        return out;
     }
     // Selects a node and waits for its note to load.
-    void Select(const std::string& Caption)
+    void select(const std::string& caption)
     {
-        TV()->setCurrentItem(Find(Caption));
+        tree()->setCurrentItem(find(caption));
         QCoreApplication::processEvents();
     }
 };
 
 TEST_F(TreeDrag, ADragStartsAtAMoveOfFivePixelsFromAPressOnANode)
 {
-    Start();
+    start();
     const struct {
-        const char* Name;
-        bool OnNode;
-        QPoint Delta;
-        bool Drags;
-    } Cases[] = {
+        const char* name;
+        bool onNode;
+        QPoint delta;
+        bool drags;
+    } cases[] = {
         {"4 across", true, {4, 0}, false},  {"4 up", true, {0, -4}, false},   {"4 both ways", true, {-4, 4}, false},
         {"5 across", true, {5, 0}, true},   {"5 down", true, {0, 5}, true},   {"5 back", true, {-5, 1}, true},
         {"empty space", false, {0, -30}, false},
     };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        Select("A");
-        Dir.Write("ztree.dat", "untouched");
-        const QPoint P = C.OnNode ? At("B", 9) : BelowLastRow();
-        Press(P);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        select("A");
+        dir.write("ztree.dat", "untouched");
+        const QPoint p = c.onNode ? at("B", 9) : belowLastRow();
+        press(p);
         QCoreApplication::processEvents();
-        EXPECT_EQ(TV()->Tracking(), C.OnNode);
-        Move(P + C.Delta);
-        EXPECT_EQ(TV()->Dragging(), C.Drags);
-        EXPECT_EQ(AppCursor() != crDefault, C.Drags);
+        EXPECT_EQ(tree()->tracking(), c.onNode);
+        move(p + c.delta);
+        EXPECT_EQ(tree()->dragging(), c.drags);
+        EXPECT_EQ(appCursor() != CursorDefault, c.drags);
         // Back at the press point a drag goes on.
-        Move(P);
-        EXPECT_EQ(TV()->Dragging(), C.Drags);
-        Release(P);
+        move(p);
+        EXPECT_EQ(tree()->dragging(), c.drags);
+        release(p);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(TV()->Dragging());
-        EXPECT_FALSE(TV()->Tracking());
-        EXPECT_EQ(AppCursor(), crDefault);
-        EXPECT_EQ(TV()->DropTarget(), nullptr);
-        EXPECT_EQ(Shape(), "A(A1 A2(A2a)) B(B1) C");
+        EXPECT_FALSE(tree()->dragging());
+        EXPECT_FALSE(tree()->tracking());
+        EXPECT_EQ(appCursor(), CursorDefault);
+        EXPECT_EQ(tree()->dropTarget(), nullptr);
+        EXPECT_EQ(shape(), "A(A1 A2(A2a)) B(B1) C");
         // A click selects as usual; a drop onto the pressed node itself writes nothing.
-        EXPECT_EQ(TV()->Selected(), Find(C.OnNode ? "B" : "A"));
-        EXPECT_EQ(Dir.Read("ztree.dat"), "untouched");
+        EXPECT_EQ(tree()->selected(), find(c.onNode ? "B" : "A"));
+        EXPECT_EQ(dir.read("ztree.dat"), "untouched");
     }
 }
 
 TEST_F(TreeDrag, ADropPutsTheNodeBeforeTheTargetInsideItOrAtTheEnd)
 {
     const struct {
-        const char* Name;
-        const char* Dragged;
-        const char* Target; // nullptr: empty space below the rows
-        int DY;             // pixels below the target row's top
-        const char* Shape;
-    } Cases[] = {
+        const char* name;
+        const char* dragged;
+        const char* target; // nullptr: empty space below the rows
+        int dy;             // pixels below the target row's top
+        const char* shape;
+    } cases[] = {
         {"top rows: before", "C", "B", 2, "A+(A1 A2(A2a)) C B(B1)"},
         {"sixth row still before", "C", "B", 5, "A+(A1 A2(A2a)) C B(B1)"},
         {"lower: last child", "C", "B", 6, "A+(A1 A2(A2a)) B+(B1 C)"},
@@ -205,189 +205,189 @@ TEST_F(TreeDrag, ADropPutsTheNodeBeforeTheTargetInsideItOrAtTheEnd)
         {"the first node onto empty space stays first", "A", nullptr, 0, "A+(A1 A2(A2a)) B(B1) C"},
         {"onto its own descendant: nothing moves", "A", "A1", 8, "A+(A1 A2(A2a)) B(B1) C"},
     };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        QDir(QString::fromStdString(L.TextFilesPath)).removeRecursively();
-        Start();
-        Find("A")->setExpanded(true);
-        Select(C.Dragged);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(l.textFilesPath)).removeRecursively();
+        start();
+        find("A")->setExpanded(true);
+        select(c.dragged);
         // Text typed into the dragged node's note stays in the editor, unsaved.
-        W->RE->setPlainText(QStringLiteral("typed"));
-        W->RE->document()->setModified(true);
-        Dir.Write("ztree.dat", "old");
-        Drag(C.Dragged, C.Target ? At(C.Target, C.DY) : BelowLastRow());
-        EXPECT_EQ(Shape(), C.Shape);
-        EXPECT_EQ(TV()->Selected(), Find(C.Dragged));
-        EXPECT_TRUE(Find(C.Dragged)->isSelected());
-        EXPECT_EQ(TV()->DropTarget(), nullptr);
-        EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("typed"));
-        EXPECT_TRUE(W->RE->document()->isModified());
-        EXPECT_FALSE(Dir.Exists("Text Files/" + std::string(C.Dragged) + ".txt"));
-        EXPECT_EQ(W->StatusText(), QString::fromStdString(L.TextFilesPath + C.Dragged + ".txt"));
+        w->m_editor->setPlainText(QStringLiteral("typed"));
+        w->m_editor->document()->setModified(true);
+        dir.write("ztree.dat", "old");
+        drag(c.dragged, c.target ? at(c.target, c.dy) : belowLastRow());
+        EXPECT_EQ(shape(), c.shape);
+        EXPECT_EQ(tree()->selected(), find(c.dragged));
+        EXPECT_TRUE(find(c.dragged)->isSelected());
+        EXPECT_EQ(tree()->dropTarget(), nullptr);
+        EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("typed"));
+        EXPECT_TRUE(w->m_editor->document()->isModified());
+        EXPECT_FALSE(dir.exists("Text Files/" + std::string(c.dragged) + ".txt"));
+        EXPECT_EQ(w->statusText(), QString::fromStdString(l.textFilesPath + c.dragged + ".txt"));
         // Every drop but one onto the dragged node itself writes the tree, also when nothing moved.
-        EXPECT_EQ(ReadTreeFile(L.TreePath).Rows, TV()->Rows());
-        EXPECT_FALSE(W->TreeTimer->isActive());
-        EXPECT_FALSE(W->TreeSTimer->isActive());
-        W.reset();
+        EXPECT_EQ(readTreeFile(l.treePath).rows, tree()->rows());
+        EXPECT_FALSE(w->m_expandTimer->isActive());
+        EXPECT_FALSE(w->m_scrollTimer->isActive());
+        w.reset();
     }
 }
 
 TEST_F(TreeDrag, AMovedNodeIsExpandedAgainWithItsChildrenCollapsed)
 {
-    Start();
-    Find("A")->setExpanded(true);
-    Find("A2")->setExpanded(true);
-    Select("A");
-    Drag("A", At("C", 9)); // A becomes C's last child
-    EXPECT_EQ(Shape(), "B(B1) C+(A+(A1 A2(A2a)))");
-    EXPECT_EQ(TV()->Selected(), Find("A"));
+    start();
+    find("A")->setExpanded(true);
+    find("A2")->setExpanded(true);
+    select("A");
+    drag("A", at("C", 9)); // A becomes C's last child
+    EXPECT_EQ(shape(), "B(B1) C+(A+(A1 A2(A2a)))");
+    EXPECT_EQ(tree()->selected(), find("A"));
 }
 
 TEST_F(TreeDrag, TheDropTargetIsMarkedWhileTheDragIsOverItAndLeavingShowsTheNoCursor)
 {
-    Start();
-    Select("C");
-    const QCursor* Before = QApplication::overrideCursor();
-    const QPoint P = At("C", 3);
-    Press(P);
-    Move(P + QPoint(0, 6));
-    EXPECT_EQ(TV()->DropTarget(), Find("C"));
-    EXPECT_EQ(AppCursor(), crNodeChild);
-    Move(At("B", 1));
-    EXPECT_EQ(TV()->DropTarget(), Find("B"));
-    EXPECT_TRUE(Find("B")->data(0, Qt::UserRole + 1).toBool());
-    EXPECT_FALSE(Find("C")->data(0, Qt::UserRole + 1).toBool());
-    EXPECT_EQ(AppCursor(), crNodeInsert);
+    start();
+    select("C");
+    const QCursor* before = QApplication::overrideCursor();
+    const QPoint p = at("C", 3);
+    press(p);
+    move(p + QPoint(0, 6));
+    EXPECT_EQ(tree()->dropTarget(), find("C"));
+    EXPECT_EQ(appCursor(), CursorNodeChild);
+    move(at("B", 1));
+    EXPECT_EQ(tree()->dropTarget(), find("B"));
+    EXPECT_TRUE(find("B")->data(0, Qt::UserRole + 1).toBool());
+    EXPECT_FALSE(find("C")->data(0, Qt::UserRole + 1).toBool());
+    EXPECT_EQ(appCursor(), CursorNodeInsert);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BitmapCursor);
 
     // Over the editor: the "no" cursor, no target, no timers.
-    const QPoint OverEditor = W->RE->viewport()->mapToGlobal(QPoint(40, 40));
-    MoveGlobal(OverEditor);
-    EXPECT_EQ(AppCursor(), crNo);
+    const QPoint overEditor = w->m_editor->viewport()->mapToGlobal(QPoint(40, 40));
+    moveGlobal(overEditor);
+    EXPECT_EQ(appCursor(), CursorNo);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
-    EXPECT_EQ(TV()->DropTarget(), nullptr);
-    EXPECT_FALSE(W->TreeTimer->isActive());
-    EXPECT_FALSE(Find("B")->data(0, Qt::UserRole + 1).toBool());
+    EXPECT_EQ(tree()->dropTarget(), nullptr);
+    EXPECT_FALSE(w->m_expandTimer->isActive());
+    EXPECT_FALSE(find("B")->data(0, Qt::UserRole + 1).toBool());
 
     // Back in: the highlight and the cursors return; empty space shows "before".
-    Move(At("A", 9));
-    EXPECT_EQ(TV()->DropTarget(), Find("A"));
-    EXPECT_EQ(AppCursor(), crNodeChild);
-    Move(BelowLastRow());
-    EXPECT_EQ(TV()->DropTarget(), nullptr);
-    EXPECT_EQ(AppCursor(), crNodeInsert);
+    move(at("A", 9));
+    EXPECT_EQ(tree()->dropTarget(), find("A"));
+    EXPECT_EQ(appCursor(), CursorNodeChild);
+    move(belowLastRow());
+    EXPECT_EQ(tree()->dropTarget(), nullptr);
+    EXPECT_EQ(appCursor(), CursorNodeInsert);
 
     // Released over the editor: nothing is delivered.
-    Dir.Write("ztree.dat", "old");
-    MoveGlobal(OverEditor);
-    QTest::mouseRelease(VP(), Qt::LeftButton, {}, VP()->mapFromGlobal(OverEditor));
-    Buttons = {};
-    EXPECT_EQ(AppCursor(), crDefault);
-    EXPECT_EQ(QApplication::overrideCursor(), Before);
-    EXPECT_EQ(Shape(), "A(A1 A2(A2a)) B(B1) C");
-    EXPECT_EQ(Dir.Read("ztree.dat"), "old");
+    dir.write("ztree.dat", "old");
+    moveGlobal(overEditor);
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, vp()->mapFromGlobal(overEditor));
+    buttons = {};
+    EXPECT_EQ(appCursor(), CursorDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), before);
+    EXPECT_EQ(shape(), "A(A1 A2(A2a)) B(B1) C");
+    EXPECT_EQ(dir.read("ztree.dat"), "old");
 }
 
 TEST_F(TreeDrag, HoveringOverANodeExpandsItWhenTheExpandTimerRunsOut)
 {
-    Start();
-    EXPECT_EQ(W->TreeTimer->interval(), 1000);
-    W->TreeTimer->setInterval(40);
-    Select("C");
-    const QPoint P = At("C", 3);
-    Press(P);
-    Move(P + QPoint(0, 6));
-    Move(At("B", 9));
-    EXPECT_FALSE(Find("B")->isExpanded());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Find("B")->isExpanded(); }, 2000));
+    start();
+    EXPECT_EQ(w->m_expandTimer->interval(), 1000);
+    w->m_expandTimer->setInterval(40);
+    select("C");
+    const QPoint p = at("C", 3);
+    press(p);
+    move(p + QPoint(0, 6));
+    move(at("B", 9));
+    EXPECT_FALSE(find("B")->isExpanded());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return find("B")->isExpanded(); }, 2000));
     // Empty space stops the count.
-    Move(BelowLastRow());
-    EXPECT_FALSE(W->TreeTimer->isActive());
-    Release(BelowLastRow());
+    move(belowLastRow());
+    EXPECT_FALSE(w->m_expandTimer->isActive());
+    release(belowLastRow());
     QCoreApplication::processEvents();
-    EXPECT_EQ(Shape(), "A(A1 A2(A2a)) B+(B1) C");
+    EXPECT_EQ(shape(), "A(A1 A2(A2a)) B+(B1) C");
 }
 
 TEST_F(TreeDrag, EachDragOverInAnEdgeZoneScrollsOneRow)
 {
-    std::vector<TTreeRow> Rows;
+    std::vector<TreeRow> rows;
     for (int i = 0; i < 80; ++i)
-        Rows.push_back({0, "N" + std::to_string(i), "N" + std::to_string(i) + ".txt"});
-    Start(Rows);
-    EXPECT_EQ(W->TreeSTimer->interval(), 400);
-    ASSERT_GT(TV()->verticalScrollBar()->maximum(), 3);
-    Select("N2");
-    const QPoint P = At("N2", 3);
-    Press(P);
-    Move(P + QPoint(0, 6));
-    EXPECT_EQ(FirstVisibleRow(), 0);
+        rows.push_back({0, "N" + std::to_string(i), "N" + std::to_string(i) + ".txt"});
+    start(rows);
+    EXPECT_EQ(w->m_scrollTimer->interval(), 400);
+    ASSERT_GT(tree()->verticalScrollBar()->maximum(), 3);
+    select("N2");
+    const QPoint p = at("N2", 3);
+    press(p);
+    move(p + QPoint(0, 6));
+    EXPECT_EQ(firstVisibleRow(), 0);
 
-    const int H = TV()->height();
-    const QPoint Bottom(30, H - 30);
-    Move(Bottom); // into the zone: one step at once
-    EXPECT_EQ(FirstVisibleRow(), 1);
-    EXPECT_TRUE(W->TreeSTimer->isActive());
+    const int h = tree()->height();
+    const QPoint bottom(30, h - 30);
+    move(bottom); // into the zone: one step at once
+    EXPECT_EQ(firstVisibleRow(), 1);
+    EXPECT_TRUE(w->m_scrollTimer->isActive());
     QCoreApplication::processEvents(); // the fresh drag-over after the step stops the timer
-    EXPECT_FALSE(W->TreeSTimer->isActive());
-    EXPECT_EQ(TV()->DropTarget(), TV()->itemAt(Bottom));
+    EXPECT_FALSE(w->m_scrollTimer->isActive());
+    EXPECT_EQ(tree()->dropTarget(), tree()->itemAt(bottom));
     QTest::qWait(500);
-    EXPECT_EQ(FirstVisibleRow(), 1); // a pointer held still does not scroll on
-    Move(Bottom + QPoint(1, 0));
+    EXPECT_EQ(firstVisibleRow(), 1); // a pointer held still does not scroll on
+    move(bottom + QPoint(1, 0));
     QCoreApplication::processEvents();
-    EXPECT_EQ(FirstVisibleRow(), 2);
+    EXPECT_EQ(firstVisibleRow(), 2);
 
-    Move({30, 17}); // the top zone
+    move({30, 17}); // the top zone
     QCoreApplication::processEvents();
-    EXPECT_EQ(FirstVisibleRow(), 1);
-    Move({30, 18}); // outside both zones
-    EXPECT_FALSE(W->TreeSTimer->isActive());
-    EXPECT_EQ(FirstVisibleRow(), 1);
+    EXPECT_EQ(firstVisibleRow(), 1);
+    move({30, 18}); // outside both zones
+    EXPECT_FALSE(w->m_scrollTimer->isActive());
+    EXPECT_EQ(firstVisibleRow(), 1);
 
     // A release while a step is due stops the timer with the drag.
-    Move(Bottom);
-    EXPECT_TRUE(W->TreeSTimer->isActive());
-    Release(Bottom);
-    EXPECT_FALSE(W->TreeSTimer->isActive());
+    move(bottom);
+    EXPECT_TRUE(w->m_scrollTimer->isActive());
+    release(bottom);
+    EXPECT_FALSE(w->m_scrollTimer->isActive());
 }
 
 TEST_F(TreeDrag, TheRightButtonSelectsAndOpensTheMenuOnAClickAndMovesOnADrag)
 {
-    Start();
-    Dir.Write("Text Files/B.txt", "bee");
-    auto* Menu = W->findChild<QMenu*>(QStringLiteral("PopupMenu2"));
-    ASSERT_NE(Menu, nullptr);
+    start();
+    dir.write("Text Files/B.txt", "bee");
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("treeMenu"));
+    ASSERT_NE(menu, nullptr);
 
-    const QPoint P = At("B", 8);
-    Press(P, Qt::RightButton);
-    EXPECT_EQ(TV()->Selected(), Find("B")); // selected at the press, with the note switch
+    const QPoint p = at("B", 8);
+    press(p, Qt::RightButton);
+    EXPECT_EQ(tree()->selected(), find("B")); // selected at the press, with the note switch
     QCoreApplication::processEvents();
-    EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("bee"));
-    EXPECT_TRUE(Dir.Exists("Text Files/A.txt"));
-    EXPECT_FALSE(Menu->isVisible());
-    Release(P, Qt::RightButton);
-    EXPECT_TRUE(Menu->isVisible());
-    Menu->close();
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("bee"));
+    EXPECT_TRUE(dir.exists("Text Files/A.txt"));
+    EXPECT_FALSE(menu->isVisible());
+    release(p, Qt::RightButton);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
 
-    Drag("C", At("B", 9), Qt::RightButton);
-    EXPECT_EQ(Shape(), "A(A1 A2(A2a)) B+(B1 C)");
-    EXPECT_FALSE(Menu->isVisible());
-    EXPECT_EQ(TV()->Selected(), Find("C"));
+    drag("C", at("B", 9), Qt::RightButton);
+    EXPECT_EQ(shape(), "A(A1 A2(A2a)) B+(B1 C)");
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(tree()->selected(), find("C"));
 }
 
 TEST_F(TreeDrag, ADragConfirmsACaptionEditInProgress)
 {
-    Start();
-    Select("C");
-    W->Rename1Click();
-    auto* Editor = TV()->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(Editor, nullptr);
-    Editor->setText(QStringLiteral("Cee"));
-    const QPoint P = At("C", 3);
-    Press(P, Qt::RightButton);
-    Move(P + QPoint(0, 5));
-    EXPECT_EQ(TV()->Selected()->Caption(), "Cee");
-    EXPECT_EQ(TV()->Selected()->Data.FileName, "Cee.txt");
-    Release(P + QPoint(0, 5), Qt::RightButton);
+    start();
+    select("C");
+    w->renameNote();
+    auto* editor = tree()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Cee"));
+    const QPoint p = at("C", 3);
+    press(p, Qt::RightButton);
+    move(p + QPoint(0, 5));
+    EXPECT_EQ(tree()->selected()->caption(), "Cee");
+    EXPECT_EQ(tree()->selected()->record.fileName, "Cee.txt");
+    release(p + QPoint(0, 5), Qt::RightButton);
 }
 
 } // namespace

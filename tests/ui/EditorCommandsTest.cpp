@@ -5,13 +5,13 @@
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
-#include "app/NPaths.h"
-#include "controls/NBtn.h"
-#include "controls/NTreeCtl.h"
-#include "storage/NOptions.h"
-#include "storage/NTreeData.h"
-#include "ui/dialogs/WMsg.h"
-#include "ui/main/WMain.h"
+#include "core/storage/DataLocations.h"
+#include "ui/controls/GlyphButton.h"
+#include "ui/controls/NoteTree.h"
+#include "core/storage/OptionsFile.h"
+#include "core/storage/TreeFile.h"
+#include "ui/dialogs/QuestionBox.h"
+#include "ui/main/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,52 +37,52 @@ namespace {
 
 class EditorCommands : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    TDataLocations L = LocationsFor(Dir.Path());
-    TOptions Options = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
-    std::unique_ptr<TFMain> W;
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::unique_ptr<MainWindow> w;
 
     void SetUp() override
     {
-        WriteTreeFile(L.TreePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
-        Dir.Write("Text Files/A.txt", "old text");
-        W = std::make_unique<TFMain>(L, Options, QStringList());
-        W->show();
+        writeTreeFile(l.treePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
+        dir.write("Text Files/A.txt", "old text");
+        w = std::make_unique<MainWindow>(l, options, QStringList());
+        w->show();
         QCoreApplication::processEvents();
     }
-    QPlainTextEdit* RE() { return W->RE; }
-    QAction* Action(const char* Name) { return W->findChild<QAction*>(QString::fromLatin1(Name)); }
-    QToolButton* Button(const char* Name) { return W->findChild<QToolButton*>(QString::fromLatin1(Name)); }
-    void Select(int Start, int End)
+    QPlainTextEdit* editor() { return w->m_editor; }
+    QAction* action(const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
+    QToolButton* button(const char* name) { return w->findChild<QToolButton*>(QString::fromLatin1(name)); }
+    void select(int start, int end)
     {
-        QTextCursor C = RE()->textCursor();
-        C.setPosition(Start);
-        C.setPosition(End, QTextCursor::KeepAnchor);
-        RE()->setTextCursor(C);
+        QTextCursor c = editor()->textCursor();
+        c.setPosition(start);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        editor()->setTextCursor(c);
     }
     // The clipboard takes ownership of the data.
-    static void SetClipboard(QMimeData* Data) { QApplication::clipboard()->setMimeData(Data); }
-    static void SetClipboardText(const QString& Text)
+    static void setClipboard(QMimeData* data) { QApplication::clipboard()->setMimeData(data); }
+    static void setClipboardText(const QString& text)
     {
-        auto* Data = new QMimeData;
-        Data->setText(Text);
-        SetClipboard(Data);
+        auto* data = new QMimeData;
+        data->setText(text);
+        setClipboard(data);
     }
-    void Activate()
+    void activate()
     {
-        QEvent E(QEvent::WindowActivate);
-        QApplication::sendEvent(W.get(), &E);
+        QEvent e(QEvent::WindowActivate);
+        QApplication::sendEvent(w.get(), &e);
     }
 };
 
 TEST_F(EditorCommands, CtrlYRemovesTheLineThatHoldsTheEndOfTheSelection)
 {
     const struct {
-        const char* Name;
-        const char* Text;
-        int Anchor, Position;
-        const char* Result;
-    } Cases[] = {
+        const char* name;
+        const char* text;
+        int anchor, position;
+        const char* result;
+    } cases[] = {
         {"caret on line 2 of 3", "one\ntwo\nthree", 5, 5, "one\nthree"},
         {"caret at the start of line 2", "one\ntwo\nthree", 4, 4, "one\nthree"},
         {"last line without a final break", "one\ntwo", 5, 5, "one\n"},
@@ -92,86 +92,86 @@ TEST_F(EditorCommands, CtrlYRemovesTheLineThatHoldsTheEndOfTheSelection)
         {"line 2 selected with its break", "one\ntwo\nthree", 4, 8, "one\ntwo\n"},
         {"empty last line: nothing", "one\n", 4, 4, "one\n"},
     };
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        RE()->setPlainText(QString::fromLatin1(C.Text));
-        RE()->document()->setModified(false);
-        Select(C.Anchor, C.Position);
-        QTest::keyClick(RE(), Qt::Key_Y, Qt::ControlModifier);
-        EXPECT_EQ(RE()->toPlainText(), QString::fromLatin1(C.Result));
-        EXPECT_EQ(RE()->document()->isModified(), QString::fromLatin1(C.Text) != QString::fromLatin1(C.Result));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor()->setPlainText(QString::fromLatin1(c.text));
+        editor()->document()->setModified(false);
+        select(c.anchor, c.position);
+        QTest::keyClick(editor(), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(editor()->toPlainText(), QString::fromLatin1(c.result));
+        EXPECT_EQ(editor()->document()->isModified(), QString::fromLatin1(c.text) != QString::fromLatin1(c.result));
     }
 }
 
 TEST_F(EditorCommands, ALineRemovedWithCtrlYCannotBeUndone)
 {
-    RE()->setPlainText(QStringLiteral("one\ntwo"));
-    Select(0, 0);
-    QTest::keyClicks(RE(), QStringLiteral("x"));
-    ASSERT_TRUE(RE()->document()->isUndoAvailable());
-    QTest::keyClick(RE(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(RE()->toPlainText(), QStringLiteral("two"));
-    Action("Undo1")->trigger();
-    EXPECT_EQ(RE()->toPlainText(), QStringLiteral("two"));
+    editor()->setPlainText(QStringLiteral("one\ntwo"));
+    select(0, 0);
+    QTest::keyClicks(editor(), QStringLiteral("x"));
+    ASSERT_TRUE(editor()->document()->isUndoAvailable());
+    QTest::keyClick(editor(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("two"));
+    action("undoAction")->trigger();
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("two"));
     // The command works also when the window itself has the keys.
-    RE()->setPlainText(QStringLiteral("one\ntwo"));
-    W->setFocus();
-    QTest::keyClick(W.get(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(RE()->toPlainText(), QStringLiteral("two"));
+    editor()->setPlainText(QStringLiteral("one\ntwo"));
+    w->setFocus();
+    QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("two"));
     // But not when another control had them and passed them on.
-    W->TV->setFocus();
-    QTest::keyClick(W->TV, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(RE()->toPlainText(), QStringLiteral("two"));
+    w->m_tree->setFocus();
+    QTest::keyClick(w->m_tree, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("two"));
 }
 
 TEST_F(EditorCommands, EveryPasteTakesThePlainTextAndNothingElse)
 {
-    enum TData { Html, MarkdownFirst, PictureOnly, Empty };
+    enum ClipboardData { Html, MarkdownFirst, PictureOnly, Empty };
     const struct {
-        const char* Name;
-        TData Data;
-        const char* Result; // pasted over "cd" in "abcdef"
-    } Cases[] = {
+        const char* name;
+        ClipboardData data;
+        const char* result; // pasted over "cd" in "abcdef"
+    } cases[] = {
         {"formatted text", Html, "abbold and plainef"},
         {"Markdown offered first", MarkdownFirst, "ab**bold** _it_ef"},
         {"a picture only", PictureOnly, "abcdef"},
         {"nothing", Empty, "abcdef"},
     };
     const struct {
-        const char* Name;
-        std::function<void(TFMain*)> Paste;
-    } Ways[] = {
-        {"Edit > Paste", [](TFMain* M) { M->findChild<QAction*>(QStringLiteral("Paste1"))->trigger(); }},
-        {"toolbar", [](TFMain* M) { M->findChild<QToolButton*>(QStringLiteral("SpeedButton8"))->click(); }},
-        {"Shift+Insert", [](TFMain* M) { QTest::keyClick(M->RE, Qt::Key_Insert, Qt::ShiftModifier); }},
+        const char* name;
+        std::function<void(MainWindow*)> paste;
+    } ways[] = {
+        {"Edit > Paste", [](MainWindow* m) { m->findChild<QAction*>(QStringLiteral("pasteAction"))->trigger(); }},
+        {"toolbar", [](MainWindow* m) { m->findChild<QToolButton*>(QStringLiteral("pasteButton"))->click(); }},
+        {"Shift+Insert", [](MainWindow* m) { QTest::keyClick(m->m_editor, Qt::Key_Insert, Qt::ShiftModifier); }},
         {"Ctrl+Shift+Insert",
-         [](TFMain* M) { QTest::keyClick(M->RE, Qt::Key_Insert, Qt::ShiftModifier | Qt::ControlModifier); }},
-        {"the editor's Ctrl+V", [](TFMain* M) { QTest::keyClick(M->RE, Qt::Key_V, Qt::ControlModifier); }},
+         [](MainWindow* m) { QTest::keyClick(m->m_editor, Qt::Key_Insert, Qt::ShiftModifier | Qt::ControlModifier); }},
+        {"the editor's Ctrl+V", [](MainWindow* m) { QTest::keyClick(m->m_editor, Qt::Key_V, Qt::ControlModifier); }},
     };
-    for (const auto& Way : Ways) {
-        for (const auto& C : Cases) {
-            SCOPED_TRACE(std::string(Way.Name) + ", " + C.Name);
-            auto* Data = new QMimeData;
-            if (C.Data == Html) {
-                Data->setHtml(QStringLiteral("<b>bold</b> and <i>plain</i>"));
-                Data->setText(QStringLiteral("bold and plain"));
-            } else if (C.Data == MarkdownFirst) {
-                Data->setData(QStringLiteral("text/markdown"), "**bold** _it_");
-                Data->setText(QStringLiteral("**bold** _it_"));
-            } else if (C.Data == PictureOnly) {
-                QImage Picture(8, 8, QImage::Format_RGB32);
-                Picture.fill(Qt::red);
-                Data->setImageData(Picture);
+    for (const auto& way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            auto* data = new QMimeData;
+            if (c.data == Html) {
+                data->setHtml(QStringLiteral("<b>bold</b> and <i>plain</i>"));
+                data->setText(QStringLiteral("bold and plain"));
+            } else if (c.data == MarkdownFirst) {
+                data->setData(QStringLiteral("text/markdown"), "**bold** _it_");
+                data->setText(QStringLiteral("**bold** _it_"));
+            } else if (c.data == PictureOnly) {
+                QImage picture(8, 8, QImage::Format_RGB32);
+                picture.fill(Qt::red);
+                data->setImageData(picture);
             }
-            SetClipboard(Data);
+            setClipboard(data);
             // The toolbar button follows the clipboard when the window is activated.
-            Activate();
-            RE()->setPlainText(QStringLiteral("abcdef"));
-            Select(2, 4);
-            Way.Paste(W.get());
-            EXPECT_EQ(RE()->toPlainText(), QString::fromLatin1(C.Result));
-            if (QString::fromLatin1(C.Result) == QStringLiteral("abcdef")) {
-                EXPECT_EQ(RE()->textCursor().selectedText(), QStringLiteral("cd"));
+            activate();
+            editor()->setPlainText(QStringLiteral("abcdef"));
+            select(2, 4);
+            way.paste(w.get());
+            EXPECT_EQ(editor()->toPlainText(), QString::fromLatin1(c.result));
+            if (QString::fromLatin1(c.result) == QStringLiteral("abcdef")) {
+                EXPECT_EQ(editor()->textCursor().selectedText(), QStringLiteral("cd"));
             }
         }
     }
@@ -179,201 +179,201 @@ TEST_F(EditorCommands, EveryPasteTakesThePlainTextAndNothingElse)
 
 TEST_F(EditorCommands, CutAndCopyPutPlainTextOnly)
 {
-    RE()->setPlainText(QStringLiteral("one\ntwo"));
-    Select(0, 7);
-    Action("Copy1")->trigger();
-    const QMimeData* Clip = QApplication::clipboard()->mimeData();
-    ASSERT_NE(Clip, nullptr);
-    EXPECT_EQ(Clip->formats(), QStringList{QStringLiteral("text/plain")});
-    EXPECT_EQ(Clip->text(), QStringLiteral("one\ntwo"));
-    Select(0, 3);
-    Action("Cut1")->trigger();
+    editor()->setPlainText(QStringLiteral("one\ntwo"));
+    select(0, 7);
+    action("copyAction")->trigger();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(clip->text(), QStringLiteral("one\ntwo"));
+    select(0, 3);
+    action("cutAction")->trigger();
     EXPECT_EQ(QApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
-    EXPECT_EQ(RE()->toPlainText(), QStringLiteral("\ntwo"));
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("\ntwo"));
 }
 
 TEST_F(EditorCommands, DeleteAllEmptiesTheEditorOnYesAndLeavesTheFileUntilTheNextSave)
 {
-    ASSERT_EQ(RE()->toPlainText(), QStringLiteral("old text"));
-    QString Title, Question;
-    for (const int Answer : {2, 1}) {
-        OnNextModal([&](QWidget* Box) {
-            auto* Msg = qobject_cast<TFMsg*>(Box);
-            ASSERT_NE(Msg, nullptr);
-            Title = Msg->windowTitle();
-            Question = Msg->Label1->text();
-            (Answer == 1 ? Msg->Btn2 : Msg->Btn1)->click();
+    ASSERT_EQ(editor()->toPlainText(), QStringLiteral("old text"));
+    QString title, question;
+    for (const int answer : {2, 1}) {
+        onNextModal([&](QWidget* box) {
+            auto* QuestionBoxTest = qobject_cast<QuestionBox*>(box);
+            ASSERT_NE(QuestionBoxTest, nullptr);
+            title = QuestionBoxTest->windowTitle();
+            question = QuestionBoxTest->m_question->text();
+            (answer == 1 ? QuestionBoxTest->m_yesButton : QuestionBoxTest->m_noButton)->click();
         });
-        Action("DeleteAll1")->trigger();
-        EXPECT_EQ(Title, QStringLiteral("Quillet - Delete All"));
-        EXPECT_EQ(Question, QStringLiteral("Delete all text in the file?"));
-        EXPECT_EQ(RE()->toPlainText(), Answer == 1 ? QString() : QStringLiteral("old text"));
-        EXPECT_FALSE(RE()->document()->isModified());
-        EXPECT_EQ(Dir.Read("Text Files/A.txt"), "old text");
+        action("deleteAllAction")->trigger();
+        EXPECT_EQ(title, QStringLiteral("Quillet - Delete All"));
+        EXPECT_EQ(question, QStringLiteral("Delete all text in the file?"));
+        EXPECT_EQ(editor()->toPlainText(), answer == 1 ? QString() : QStringLiteral("old text"));
+        EXPECT_FALSE(editor()->document()->isModified());
+        EXPECT_EQ(dir.read("Text Files/A.txt"), "old text");
     }
     // Not modified, so the autosave passes it by; Save writes the empty note.
-    W->Timer1Timer();
-    EXPECT_EQ(Dir.Read("Text Files/A.txt"), "old text");
-    W->Save1Click();
-    EXPECT_EQ(Dir.Read("Text Files/A.txt"), "");
+    w->autosave();
+    EXPECT_EQ(dir.read("Text Files/A.txt"), "old text");
+    w->saveNote();
+    EXPECT_EQ(dir.read("Text Files/A.txt"), "");
 }
 
 TEST_F(EditorCommands, AFontAppliedInTheDialogStaysWhenTheDialogIsCancelled)
 {
     const struct {
-        const char* Name;
-        void (TFMain::*Command)();
-        bool Ok;
-    } Cases[] = {
-        {"text font, Apply then Cancel", &TFMain::Font1Click, false},
-        {"tree font, Apply then Cancel", &TFMain::SetTreeFont1Click, false},
-        {"text font, OK", &TFMain::Font1Click, true},
+        const char* name;
+        void (MainWindow::*command)();
+        bool ok;
+    } cases[] = {
+        {"text font, Apply then Cancel", &MainWindow::chooseTextFont, false},
+        {"tree font, Apply then Cancel", &MainWindow::chooseTreeFont, false},
+        {"text font, OK", &MainWindow::chooseTextFont, true},
     };
-    int Size = 15;
-    for (const auto& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        QWidget* Target = C.Command == &TFMain::Font1Click ? static_cast<QWidget*>(RE()) : W->TV;
-        QWidget* Other = Target == RE() ? static_cast<QWidget*>(W->TV) : RE();
-        const QFont OtherFont = Other->font();
-        const QFont Chosen(QStringLiteral("Liberation Serif"), ++Size);
-        bool EffectsHidden = false, SampleShown = false;
-        QFont AfterApply;
-        OnNextModal([&](QWidget* Dlg) {
-            auto* Fonts = qobject_cast<QFontDialog*>(Dlg);
-            ASSERT_NE(Fonts, nullptr);
-            for (QGroupBox* Box : Fonts->findChildren<QGroupBox*>()) {
-                if (Box->findChildren<QCheckBox*>().isEmpty())
-                    SampleShown = Box->isVisible();
+    int size = 15;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* target = c.command == &MainWindow::chooseTextFont ? static_cast<QWidget*>(editor()) : w->m_tree;
+        QWidget* other = target == editor() ? static_cast<QWidget*>(w->m_tree) : editor();
+        const QFont otherFont = other->font();
+        const QFont chosen(QStringLiteral("Liberation Serif"), ++size);
+        bool effectsHidden = false, sampleShown = false;
+        QFont afterApply;
+        onNextModal([&](QWidget* dlg) {
+            auto* fonts = qobject_cast<QFontDialog*>(dlg);
+            ASSERT_NE(fonts, nullptr);
+            for (QGroupBox* box : fonts->findChildren<QGroupBox*>()) {
+                if (box->findChildren<QCheckBox*>().isEmpty())
+                    sampleShown = box->isVisible();
                 else
-                    EffectsHidden = !Box->isVisible();
+                    effectsHidden = !box->isVisible();
             }
-            Fonts->setCurrentFont(Chosen);
-            if (C.Ok) {
-                Fonts->accept();
+            fonts->setCurrentFont(chosen);
+            if (c.ok) {
+                fonts->accept();
                 return;
             }
-            Fonts->findChild<QPushButton*>(QStringLiteral("FontApply"))->click();
-            AfterApply = Target->font();
-            Fonts->reject();
+            fonts->findChild<QPushButton*>(QStringLiteral("fontApplyButton"))->click();
+            afterApply = target->font();
+            fonts->reject();
         });
-        (W.get()->*C.Command)();
-        EXPECT_TRUE(EffectsHidden);
-        EXPECT_TRUE(SampleShown);
-        if (!C.Ok) {
-            EXPECT_EQ(AfterApply.pointSize(), Size); // applied at once
+        (w.get()->*c.command)();
+        EXPECT_TRUE(effectsHidden);
+        EXPECT_TRUE(sampleShown);
+        if (!c.ok) {
+            EXPECT_EQ(afterApply.pointSize(), size); // applied at once
         }
-        EXPECT_EQ(Target->font().pointSize(), Size);
-        EXPECT_EQ(Other->font(), OtherFont);
+        EXPECT_EQ(target->font().pointSize(), size);
+        EXPECT_EQ(other->font(), otherFont);
     }
 }
 
 TEST_F(EditorCommands, ToolBarOffAndOnChangesTheOuterHeightAndKeepsThePanes)
 {
     QCoreApplication::processEvents();
-    const int Height = W->frameGeometry().height();
-    const QSize Tree = W->TV->size(), Editor = RE()->size();
-    ASSERT_TRUE(W->Panel1->isVisible());
-    Action("ToolBar1")->trigger();
+    const int height = w->frameGeometry().height();
+    const QSize tree = w->m_tree->size(), editorSize = editor()->size();
+    ASSERT_TRUE(w->m_toolBar->isVisible());
+    action("toolBarAction")->trigger();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Action("ToolBar1")->isChecked());
-    EXPECT_FALSE(W->Panel1->isVisible());
-    EXPECT_EQ(W->frameGeometry().height(), Height - 25);
-    EXPECT_EQ(W->TV->size(), Tree);
-    EXPECT_EQ(RE()->size(), Editor);
-    Action("ToolBar1")->trigger();
+    EXPECT_FALSE(action("toolBarAction")->isChecked());
+    EXPECT_FALSE(w->m_toolBar->isVisible());
+    EXPECT_EQ(w->frameGeometry().height(), height - 25);
+    EXPECT_EQ(w->m_tree->size(), tree);
+    EXPECT_EQ(editor()->size(), editorSize);
+    action("toolBarAction")->trigger();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Action("ToolBar1")->isChecked());
-    EXPECT_TRUE(W->Panel1->isVisible());
-    EXPECT_EQ(W->frameGeometry().height(), Height);
-    EXPECT_EQ(W->TV->size(), Tree);
-    EXPECT_EQ(RE()->size(), Editor);
+    EXPECT_TRUE(action("toolBarAction")->isChecked());
+    EXPECT_TRUE(w->m_toolBar->isVisible());
+    EXPECT_EQ(w->frameGeometry().height(), height);
+    EXPECT_EQ(w->m_tree->size(), tree);
+    EXPECT_EQ(editor()->size(), editorSize);
 }
 
 TEST_F(EditorCommands, ToolbarButtonsFollowTheSelectionAtOnceAndTheClipboardAtTheirOwnMoments)
 {
-    QToolButton *Cut = Button("SpeedButton9"), *Copy = Button("SpeedButton7"), *Paste = Button("SpeedButton8"),
-                *Delete = Button("SpeedButton10");
-    auto SelectionButtons = [&] {
-        return std::string() + (Cut->isEnabled() ? "C" : "-") + (Copy->isEnabled() ? "C" : "-")
-               + (Delete->isEnabled() ? "D" : "-");
+    QToolButton *cut = button("cutButton"), *copy = button("copyButton"), *paste = button("pasteButton"),
+                *remove = button("deleteButton");
+    auto selectionButtons = [&] {
+        return std::string() + (cut->isEnabled() ? "C" : "-") + (copy->isEnabled() ? "C" : "-")
+               + (remove->isEnabled() ? "D" : "-");
     };
-    EXPECT_EQ(SelectionButtons(), "---");
-    Select(0, 3);
-    EXPECT_EQ(SelectionButtons(), "CCD");
-    Select(2, 2);
-    EXPECT_EQ(SelectionButtons(), "---");
-    RE()->selectAll();
-    EXPECT_EQ(SelectionButtons(), "CCD");
+    EXPECT_EQ(selectionButtons(), "---");
+    select(0, 3);
+    EXPECT_EQ(selectionButtons(), "CCD");
+    select(2, 2);
+    EXPECT_EQ(selectionButtons(), "---");
+    editor()->selectAll();
+    EXPECT_EQ(selectionButtons(), "CCD");
     // Loading another note drops the selection.
-    W->TV->setCurrentItem(W->TV->NodesInOrder().at(1));
+    w->m_tree->setCurrentItem(w->m_tree->nodesInOrder().at(1));
     QCoreApplication::processEvents();
-    EXPECT_EQ(SelectionButtons(), "---");
+    EXPECT_EQ(selectionButtons(), "---");
 
     QApplication::clipboard()->clear();
-    Activate();
-    EXPECT_FALSE(Paste->isEnabled());
-    SetClipboardText(QStringLiteral("elsewhere"));
-    RE()->setPlainText(QStringLiteral("some text"));
-    Select(0, 4);
-    EXPECT_FALSE(Paste->isEnabled()); // neither the clipboard nor the selection moves it
-    Action("Copy1")->trigger();
-    EXPECT_TRUE(Paste->isEnabled());
+    activate();
+    EXPECT_FALSE(paste->isEnabled());
+    setClipboardText(QStringLiteral("elsewhere"));
+    editor()->setPlainText(QStringLiteral("some text"));
+    select(0, 4);
+    EXPECT_FALSE(paste->isEnabled()); // neither the clipboard nor the selection moves it
+    action("copyAction")->trigger();
+    EXPECT_TRUE(paste->isEnabled());
     QApplication::clipboard()->clear();
-    EXPECT_TRUE(Paste->isEnabled());
-    Action("Delete2")->trigger();
-    EXPECT_FALSE(Paste->isEnabled());
-    EXPECT_EQ(RE()->toPlainText(), QStringLiteral(" text"));
-    Select(0, 1);
-    Cut->click();
-    EXPECT_TRUE(Paste->isEnabled());
-    EXPECT_EQ(RE()->toPlainText(), QStringLiteral("text"));
+    EXPECT_TRUE(paste->isEnabled());
+    action("deleteTextAction")->trigger();
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral(" text"));
+    select(0, 1);
+    cut->click();
+    EXPECT_TRUE(paste->isEnabled());
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("text"));
     QApplication::clipboard()->clear();
-    Activate();
-    EXPECT_FALSE(Paste->isEnabled());
+    activate();
+    EXPECT_FALSE(paste->isEnabled());
 }
 
 TEST_F(EditorCommands, MenuItemsAreSetEachTimeTheirMenuOpens)
 {
-    auto* Edit1 = W->findChild<QMenu*>(QStringLiteral("Edit1"));
-    auto* PM1 = W->findChild<QMenu*>(QStringLiteral("PM1"));
+    auto* edit1 = w->findChild<QMenu*>(QStringLiteral("editMenu"));
+    auto* m_editorMenu = w->findChild<QMenu*>(QStringLiteral("editorMenu"));
     // The Edit menu as it drops down, the editor's menu as a right click opens it.
-    auto States = [&](QMenu* Menu, std::initializer_list<const char*> Names) {
-        if (Menu == Edit1)
-            emit Menu->aboutToShow();
+    auto states = [&](QMenu* menu, std::initializer_list<const char*> names) {
+        if (menu == edit1)
+            emit menu->aboutToShow();
         else
-            emit RE()->customContextMenuRequested(QPoint(5, 5));
-        Menu->close();
-        std::string S;
-        for (const char* N : Names)
-            S += Action(N)->isEnabled() ? "1" : "0";
-        return S;
+            emit editor()->customContextMenuRequested(QPoint(5, 5));
+        menu->close();
+        std::string s;
+        for (const char* n : names)
+            s += action(n)->isEnabled() ? "1" : "0";
+        return s;
     };
-    RE()->setPlainText(QStringLiteral("abc"));
+    editor()->setPlainText(QStringLiteral("abc"));
     QApplication::clipboard()->clear();
-    EXPECT_EQ(States(Edit1, {"Undo1", "Cut1", "Copy1", "Paste1", "Delete2", "SelectAll1", "DeleteAll1"}), "0000011");
-    EXPECT_EQ(States(PM1, {"Cut2", "Copy2", "Paste2", "Delete3", "SelectAll2"}), "00001");
-    Select(0, 2);
-    QTest::keyClicks(RE(), QStringLiteral("x"));
-    Select(0, 1);
-    SetClipboardText(QStringLiteral("t"));
-    EXPECT_EQ(States(Edit1, {"Undo1", "Cut1", "Copy1", "Paste1", "Delete2", "SelectAll1", "DeleteAll1"}), "1111111");
-    EXPECT_EQ(States(PM1, {"Cut2", "Copy2", "Paste2", "Delete3", "SelectAll2"}), "11111");
+    EXPECT_EQ(states(edit1, {"undoAction", "cutAction", "copyAction", "pasteAction", "deleteTextAction", "selectAllAction", "deleteAllAction"}), "0000011");
+    EXPECT_EQ(states(m_editorMenu, {"editorCutAction", "editorCopyAction", "editorPasteAction", "editorDeleteAction", "editorSelectAllAction"}), "00001");
+    select(0, 2);
+    QTest::keyClicks(editor(), QStringLiteral("x"));
+    select(0, 1);
+    setClipboardText(QStringLiteral("t"));
+    EXPECT_EQ(states(edit1, {"undoAction", "cutAction", "copyAction", "pasteAction", "deleteTextAction", "selectAllAction", "deleteAllAction"}), "1111111");
+    EXPECT_EQ(states(m_editorMenu, {"editorCutAction", "editorCopyAction", "editorPasteAction", "editorDeleteAction", "editorSelectAllAction"}), "11111");
 }
 
 TEST_F(EditorCommands, WordWrapFromTheMenuAndTheToolbarAlwaysAgree)
 {
-    QAction* Menu = Action("WordWrap1");
-    QToolButton* Toggle = Button("SpeedButton13");
-    const bool Start = Menu->isChecked();
-    const std::function<void()> Ways[] = {[&] { Menu->trigger(); }, [&] { Toggle->click(); },
-                                          [&] { Toggle->click(); }, [&] { Menu->trigger(); }};
-    bool On = Start;
-    for (const auto& Toggle1 : Ways) {
-        Toggle1();
-        On = !On;
-        EXPECT_EQ(Menu->isChecked(), On);
-        EXPECT_EQ(Toggle->isChecked(), On);
-        EXPECT_EQ(RE()->lineWrapMode(), On ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    QAction* menu = action("wordWrapAction");
+    QToolButton* toggle = button("wordWrapButton");
+    const bool start = menu->isChecked();
+    const std::function<void()> ways[] = {[&] { menu->trigger(); }, [&] { toggle->click(); },
+                                          [&] { toggle->click(); }, [&] { menu->trigger(); }};
+    bool on = start;
+    for (const auto& toggle1 : ways) {
+        toggle1();
+        on = !on;
+        EXPECT_EQ(menu->isChecked(), on);
+        EXPECT_EQ(toggle->isChecked(), on);
+        EXPECT_EQ(editor()->lineWrapMode(), on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     }
 }
 

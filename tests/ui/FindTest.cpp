@@ -4,13 +4,13 @@
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
-#include "app/NPaths.h"
-#include "controls/NBtn.h"
-#include "controls/NTreeCtl.h"
-#include "storage/NOptions.h"
-#include "storage/NTreeData.h"
-#include "ui/dialogs/WFind.h"
-#include "ui/main/WMain.h"
+#include "core/storage/DataLocations.h"
+#include "ui/controls/GlyphButton.h"
+#include "ui/controls/NoteTree.h"
+#include "core/storage/OptionsFile.h"
+#include "core/storage/TreeFile.h"
+#include "ui/dialogs/FindDialog.h"
+#include "ui/main/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,123 +29,123 @@
 
 namespace {
 
-const QString Found = QStringLiteral(" text found");
-const QString NotInFile = QStringLiteral(" text not found - searched entire file");
-const QString NotInFiles = QStringLiteral(" text not found - searched all files");
-const QString Stopped = QStringLiteral(" search stopped");
+const QString found = QStringLiteral(" text found");
+const QString notInFile = QStringLiteral(" text not found - searched entire file");
+const QString notInFiles = QStringLiteral(" text not found - searched all files");
+const QString stopped = QStringLiteral(" search stopped");
 
-class FindDialog : public ::testing::Test {
+class FindDialogTest : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    TDataLocations L = LocationsFor(Dir.Path());
-    TOptions Options = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
-    std::unique_ptr<TFMain> W;
-    TFFind* F = nullptr;
-    std::vector<std::string> Switches;      // the caption of each node selected
-    std::vector<bool> LeftNoteWasWritten;   // for each switch: the note left has its file
-    std::function<void()> OnSwitch;         // run between notes, when events are handled
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::unique_ptr<MainWindow> w;
+    FindDialog* f = nullptr;
+    std::vector<std::string> switches;      // the caption of each node selected
+    std::vector<bool> leftNoteWasWritten;   // for each switch: the note left has its file
+    std::function<void()> onSwitch;         // run between notes, when events are handled
 
     // The tree as rows; the notes' texts by file name.
-    void Start(const std::vector<TTreeRow>& Rows, const std::vector<std::pair<std::string, std::string>>& Notes = {})
+    void start(const std::vector<TreeRow>& rows, const std::vector<std::pair<std::string, std::string>>& notes = {})
     {
-        WriteTreeFile(L.TreePath, Rows);
-        for (const auto& [Name, Text] : Notes)
-            Dir.Write("Text Files/" + Name, Text);
-        W = std::make_unique<TFMain>(L, Options, QStringList{});
-        W->FFind = F = new TFFind(W.get()); // owned by the window, as at start-up
-        W->show();
+        writeTreeFile(l.treePath, rows);
+        for (const auto& [name, text] : notes)
+            dir.write("Text Files/" + name, text);
+        w = std::make_unique<MainWindow>(l, options, QStringList{});
+        w->m_findDialog = f = new FindDialog(w.get()); // owned by the window, as at start-up
+        w->show();
         QCoreApplication::processEvents();
         // Connected after the window's own handler, which saves the note left first.
-        QObject::connect(W->TV, &QTreeWidget::currentItemChanged, W.get(),
-                         [this](QTreeWidgetItem* Current, QTreeWidgetItem* Previous) {
-                             Switches.push_back(Current ? TNTreeCtrl::NodeOf(Current)->Caption() : std::string());
-                             LeftNoteWasWritten.push_back(
-                                 Previous && Dir.Exists("Text Files/" + TNTreeCtrl::NodeOf(Previous)->Data.FileName));
-                             if (OnSwitch)
-                                 QMetaObject::invokeMethod(qApp, std::exchange(OnSwitch, nullptr),
+        QObject::connect(w->m_tree, &QTreeWidget::currentItemChanged, w.get(),
+                         [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                             switches.push_back(current ? NoteTree::nodeOf(current)->caption() : std::string());
+                             leftNoteWasWritten.push_back(
+                                 previous && dir.exists("Text Files/" + NoteTree::nodeOf(previous)->record.fileName));
+                             if (onSwitch)
+                                 QMetaObject::invokeMethod(qApp, std::exchange(onSwitch, nullptr),
                                                            Qt::QueuedConnection);
                          });
-        W->Find1Click();
+        w->showFindDialog();
     }
-    void SetText(const QString& Text, int Anchor = 0, int Caret = 0)
+    void setText(const QString& text, int anchor = 0, int caret = 0)
     {
-        W->RE->setPlainText(Text);
-        QTextCursor C = W->RE->textCursor();
-        C.setPosition(Anchor);
-        C.setPosition(Caret, QTextCursor::KeepAnchor);
-        W->RE->setTextCursor(C);
+        w->m_editor->setPlainText(text);
+        QTextCursor c = w->m_editor->textCursor();
+        c.setPosition(anchor);
+        c.setPosition(caret, QTextCursor::KeepAnchor);
+        w->m_editor->setTextCursor(c);
     }
-    void Find(const QString& T)
+    void find(const QString& t)
     {
-        F->TextBox->setEditText(T);
-        QTest::mouseClick(F->Btn1, Qt::LeftButton);
+        f->m_searchBox->setEditText(t);
+        QTest::mouseClick(f->m_findNextButton, Qt::LeftButton);
     }
     // The editor's selection as start and length.
-    std::pair<int, int> Selection() const
+    std::pair<int, int> selection() const
     {
-        const QTextCursor C = W->RE->textCursor();
-        return {C.selectionStart(), C.selectionEnd() - C.selectionStart()};
+        const QTextCursor c = w->m_editor->textCursor();
+        return {c.selectionStart(), c.selectionEnd() - c.selectionStart()};
     }
-    std::string SelectedCaption() const { return W->TV->Selected() ? W->TV->Selected()->Caption() : std::string(); }
-    std::string Note(const std::string& Name) { return Dir.Read("Text Files/" + Name); }
+    std::string selectedCaption() const { return w->m_tree->selected() ? w->m_tree->selected()->caption() : std::string(); }
+    std::string note(const std::string& name) { return dir.read("Text Files/" + name); }
 };
 
-TEST_F(FindDialog, IsBuiltAsDesigned)
+TEST_F(FindDialogTest, IsBuiltAsDesigned)
 {
-    Start({{0, "A", "A.txt"}});
-    EXPECT_EQ(F->windowTitle(), QStringLiteral("Quillet - Find Text"));
-    EXPECT_EQ(F->size(), QSize(355, 109));
-    EXPECT_TRUE(F->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(F->windowType(), Qt::Tool);
-    EXPECT_EQ(F->parentWidget(), W.get());
-    EXPECT_FALSE(F->isModal());
-    struct TPlace {
-        const char* Name;
-        QRect Rect;
-        const char* Text;
+    start({{0, "A", "A.txt"}});
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillet - Find Text"));
+    EXPECT_EQ(f->size(), QSize(355, 109));
+    EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(f->windowType(), Qt::Tool);
+    EXPECT_EQ(f->parentWidget(), w.get());
+    EXPECT_FALSE(f->isModal());
+    struct Place {
+        const char* name;
+        QRect rect;
+        const char* text;
     };
-    const TPlace Controls[] = {
-        {"Label1", {4, 4, 56, 13}, "Text to find:"},  {"TextBox", {4, 21, 265, 21}, nullptr},
-        {"Btn1", {276, 18, 75, 25}, "Find Next"},     {"BtnClose", {276, 53, 75, 25}, "Close"},
-        {"CB1", {4, 47, 94, 17}, "Case sensitive"},   {"CB2", {4, 67, 91, 17}, "Whole words"},
-        {"CB3", {106, 47, 97, 17}, "Search all files"}, {"SB", {0, 88, 355, 21}, nullptr},
+    const Place controls[] = {
+        {"findLabel", {4, 4, 56, 13}, "Text to find:"},  {"searchBox", {4, 21, 265, 21}, nullptr},
+        {"findNextButton", {276, 18, 75, 25}, "Find Next"},     {"closeButton", {276, 53, 75, 25}, "Close"},
+        {"caseSensitiveBox", {4, 47, 94, 17}, "Case sensitive"},   {"wholeWordsBox", {4, 67, 91, 17}, "Whole words"},
+        {"allFilesBox", {106, 47, 97, 17}, "Search all files"}, {"statusBar", {0, 88, 355, 21}, nullptr},
     };
-    for (const TPlace& C : Controls) {
-        SCOPED_TRACE(C.Name);
-        auto* Child = F->findChild<QWidget*>(QString::fromLatin1(C.Name));
-        ASSERT_TRUE(Child);
-        EXPECT_EQ(Child->geometry(), C.Rect);
-        if (C.Text) {
-            EXPECT_EQ(Child->property("text").toString(), QString::fromLatin1(C.Text));
+    for (const Place& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* child = f->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_TRUE(child);
+        EXPECT_EQ(child->geometry(), c.rect);
+        if (c.text) {
+            EXPECT_EQ(child->property("text").toString(), QString::fromLatin1(c.text));
         }
     }
-    for (QCheckBox* B : {F->CB1, F->CB2, F->CB3})
-        EXPECT_FALSE(B->isChecked());
+    for (QCheckBox* b : {f->m_caseSensitiveBox, f->m_wholeWordsBox, f->m_allFilesBox})
+        EXPECT_FALSE(b->isChecked());
     // Tab order from the search text, and the focus starts there.
-    EXPECT_EQ(F->focusWidget(), F->TextBox);
-    QWidget* Expected[] = {F->Btn1, F->BtnClose, F->CB1, F->CB2, F->CB3};
-    QWidget* Now = F->TextBox;
-    for (QWidget* Next : Expected) {
-        Now = Now->nextInFocusChain();
-        while (Now->focusPolicy() == Qt::NoFocus || Now->parentWidget() == F->TextBox)
-            Now = Now->nextInFocusChain();
-        EXPECT_EQ(Now, Next);
+    EXPECT_EQ(f->focusWidget(), f->m_searchBox);
+    QWidget* expected[] = {f->m_findNextButton, f->m_closeButton, f->m_caseSensitiveBox, f->m_wholeWordsBox, f->m_allFilesBox};
+    QWidget* now = f->m_searchBox;
+    for (QWidget* next : expected) {
+        now = now->nextInFocusChain();
+        while (now->focusPolicy() == Qt::NoFocus || now->parentWidget() == f->m_searchBox)
+            now = now->nextInFocusChain();
+        EXPECT_EQ(now, next);
     }
-    EXPECT_FALSE(F->Btn1->Default() || F->BtnClose->Default() || F->Btn1->Cancel() || F->BtnClose->Cancel());
+    EXPECT_FALSE(f->m_findNextButton->isDefaultButton() || f->m_closeButton->isDefaultButton() || f->m_findNextButton->isCancelButton() || f->m_closeButton->isCancelButton());
 }
 
-TEST_F(FindDialog, OneNoteSearchStartsAfterTheSelectionOrAtTheCaretThenFromTheTop)
+TEST_F(FindDialogTest, OneNoteSearchStartsAfterTheSelectionOrAtTheCaretThenFromTheTop)
 {
-    Start({{0, "A", "A.txt"}});
-    struct TCase {
-        const char* Name;
-        const char* Text;
-        int Anchor, Caret;
-        const char* T;
-        bool MatchCase, WholeWord;
-        int Start; // -1: not found, the selection left as it was
+    start({{0, "A", "A.txt"}});
+    struct Case {
+        const char* name;
+        const char* text;
+        int anchor, caret;
+        const char* t;
+        bool matchCase, wholeWord;
+        int start; // -1: not found, the selection left as it was
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         {"from the caret", "foo bar foo", 1, 1, "foo", false, false, 8},
         {"just after a selected match", "foo foo foo", 4, 7, "foo", false, false, 8},
         {"a backward selection counts from its end", "foo foo foo", 7, 4, "foo", false, false, 8},
@@ -162,279 +162,279 @@ TEST_F(FindDialog, OneNoteSearchStartsAfterTheSelectionOrAtTheCaretThenFromTheTo
         {"case makes it absent", "ABC", 0, 0, "abc", true, false, -1},
         {"an empty text finds nothing", "abc", 1, 1, "", false, false, -1},
     };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        SetText(QString::fromLatin1(C.Text), C.Anchor, C.Caret);
-        const auto Before = Selection();
-        F->CB1->setChecked(C.MatchCase);
-        F->CB2->setChecked(C.WholeWord);
-        Find(QString::fromLatin1(C.T));
-        if (C.Start < 0) {
-            EXPECT_EQ(F->StatusText(), NotInFile);
-            EXPECT_EQ(Selection(), Before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setText(QString::fromLatin1(c.text), c.anchor, c.caret);
+        const auto before = selection();
+        f->m_caseSensitiveBox->setChecked(c.matchCase);
+        f->m_wholeWordsBox->setChecked(c.wholeWord);
+        find(QString::fromLatin1(c.t));
+        if (c.start < 0) {
+            EXPECT_EQ(f->statusText(), notInFile);
+            EXPECT_EQ(selection(), before);
         } else {
-            EXPECT_EQ(F->StatusText(), Found);
-            EXPECT_EQ(Selection(), std::make_pair(C.Start, int(qstrlen(C.T))));
+            EXPECT_EQ(f->statusText(), found);
+            EXPECT_EQ(selection(), std::make_pair(c.start, int(qstrlen(c.t))));
         }
     }
-    EXPECT_TRUE(Switches.empty());
+    EXPECT_TRUE(switches.empty());
 }
 
-TEST_F(FindDialog, RepeatedFindNextStepsThroughAndComesBack)
+TEST_F(FindDialogTest, RepeatedFindNextStepsThroughAndComesBack)
 {
-    Start({{0, "A", "A.txt"}});
-    struct TCase {
-        const char* Text;
-        const char* T;
-        std::vector<int> Starts;
+    start({{0, "A", "A.txt"}});
+    struct Case {
+        const char* text;
+        const char* t;
+        std::vector<int> starts;
     };
     // Overlapping occurrences are skipped: from just after "aa" at 0 there is none at 2.
-    const TCase Cases[] = {{"aaa", "aa", {0, 0, 0}}, {"foo bar foo", "foo", {0, 8, 0, 8}}};
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Text);
-        SetText(QString::fromLatin1(C.Text));
-        std::vector<int> Got;
-        for (size_t I = 0; I < C.Starts.size(); ++I) {
-            Find(QString::fromLatin1(C.T));
-            EXPECT_EQ(F->StatusText(), Found);
-            Got.push_back(Selection().first);
+    const Case cases[] = {{"aaa", "aa", {0, 0, 0}}, {"foo bar foo", "foo", {0, 8, 0, 8}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setText(QString::fromLatin1(c.text));
+        std::vector<int> got;
+        for (size_t i = 0; i < c.starts.size(); ++i) {
+            find(QString::fromLatin1(c.t));
+            EXPECT_EQ(f->statusText(), found);
+            got.push_back(selection().first);
         }
-        EXPECT_EQ(Got, C.Starts);
+        EXPECT_EQ(got, c.starts);
     }
 }
 
-TEST_F(FindDialog, HistoryMovesARepeatedTextToTheTopAndKeepsCaseVariantsApart)
+TEST_F(FindDialogTest, HistoryMovesARepeatedTextToTheTopAndKeepsCaseVariantsApart)
 {
-    Start({{0, "A", "A.txt"}});
-    for (const char* T : {"abc", "ABC", "x", "abc"})
-        Find(QString::fromLatin1(T));
-    QStringList Items;
-    for (int I = 0; I < F->TextBox->count(); ++I)
-        Items.append(F->TextBox->itemText(I));
-    EXPECT_EQ(Items, (QStringList{"abc", "x", "ABC"}));
-    EXPECT_EQ(F->TextBox->currentText(), QStringLiteral("abc"));
+    start({{0, "A", "A.txt"}});
+    for (const char* t : {"abc", "ABC", "x", "abc"})
+        find(QString::fromLatin1(t));
+    QStringList items;
+    for (int i = 0; i < f->m_searchBox->count(); ++i)
+        items.append(f->m_searchBox->itemText(i));
+    EXPECT_EQ(items, (QStringList{"abc", "x", "ABC"}));
+    EXPECT_EQ(f->m_searchBox->currentText(), QStringLiteral("abc"));
 
     // Enter in the box changes neither the list nor the text.
-    F->TextBox->setEditText(QStringLiteral("Abc"));
-    QTest::keyClick(F->TextBox->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(F->TextBox->count(), 3);
-    EXPECT_EQ(F->TextBox->currentText(), QStringLiteral("Abc"));
+    f->m_searchBox->setEditText(QStringLiteral("Abc"));
+    QTest::keyClick(f->m_searchBox->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(f->m_searchBox->count(), 3);
+    EXPECT_EQ(f->m_searchBox->currentText(), QStringLiteral("Abc"));
 }
 
-TEST_F(FindDialog, AllNotesFindsTheNextMatchInTreeOrderInsideCollapsedFolders)
+TEST_F(FindDialogTest, AllNotesFindsTheNextMatchInTreeOrderInsideCollapsedFolders)
 {
-    Start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "B1", "B1.txt"}, {2, "B1a", "B1a.txt"}, {0, "C", "C.txt"}},
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "B1", "B1.txt"}, {2, "B1a", "B1a.txt"}, {0, "C", "C.txt"}},
           {{"A.txt", "needle first"}, {"B1a.txt", "hay\nhay needle"}, {"C.txt", "needle"}});
-    ASSERT_FALSE(W->TV->topLevelItem(1)->isExpanded());
-    F->CB3->setChecked(true);
-    SetText(QStringLiteral("needle first"), 3, 3); // in A, after its own match
+    ASSERT_FALSE(w->m_tree->topLevelItem(1)->isExpanded());
+    f->m_allFilesBox->setChecked(true);
+    setText(QStringLiteral("needle first"), 3, 3); // in A, after its own match
 
-    Find(QStringLiteral("needle"));
-    EXPECT_EQ(Switches, (std::vector<std::string>{"B", "B1", "B1a"}));
-    EXPECT_EQ(SelectedCaption(), "B1a");
-    EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("hay\nhay needle"));
-    EXPECT_EQ(Selection(), std::make_pair(8, 6));
-    EXPECT_EQ(F->StatusText(), Found);
+    find(QStringLiteral("needle"));
+    EXPECT_EQ(switches, (std::vector<std::string>{"B", "B1", "B1a"}));
+    EXPECT_EQ(selectedCaption(), "B1a");
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("hay\nhay needle"));
+    EXPECT_EQ(selection(), std::make_pair(8, 6));
+    EXPECT_EQ(f->statusText(), found);
 
     // From the last node the walk wraps to the first; the note at hand is searched first.
-    Find(QStringLiteral("needle"));
-    Find(QStringLiteral("needle"));
-    EXPECT_EQ(Switches, (std::vector<std::string>{"B", "B1", "B1a", "C", "A"}));
-    EXPECT_EQ(Selection(), std::make_pair(0, 6));
-    EXPECT_EQ(Note("A.txt"), "needle first"); // every note left was saved unchanged
+    find(QStringLiteral("needle"));
+    find(QStringLiteral("needle"));
+    EXPECT_EQ(switches, (std::vector<std::string>{"B", "B1", "B1a", "C", "A"}));
+    EXPECT_EQ(selection(), std::make_pair(0, 6));
+    EXPECT_EQ(note("A.txt"), "needle first"); // every note left was saved unchanged
 }
 
-TEST_F(FindDialog, AllNotesWithoutAMatchSelectsEachNoteOnceAndEndsOnTheStartingOne)
+TEST_F(FindDialogTest, AllNotesWithoutAMatchSelectsEachNoteOnceAndEndsOnTheStartingOne)
 {
     // No note has a file yet: each gets one when it is left.
-    Start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "B1", "B1.txt"}, {1, "B2", "B2.txt"}, {0, "C", "C.txt"}});
-    W->TV->setCurrentItem(W->TV->NodesInOrder()[2]);
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "B1", "B1.txt"}, {1, "B2", "B2.txt"}, {0, "C", "C.txt"}});
+    w->m_tree->setCurrentItem(w->m_tree->nodesInOrder()[2]);
     QCoreApplication::processEvents();
-    Switches.clear();
-    LeftNoteWasWritten.clear();
-    F->CB3->setChecked(true);
-    SetText(QStringLiteral("typed in B1, not saved yet"), 5, 5);
+    switches.clear();
+    leftNoteWasWritten.clear();
+    f->m_allFilesBox->setChecked(true);
+    setText(QStringLiteral("typed in B1, not saved yet"), 5, 5);
 
-    Find(QStringLiteral("needle"));
-    EXPECT_EQ(Switches, (std::vector<std::string>{"B2", "C", "A", "B", "B1"}));
-    EXPECT_EQ(LeftNoteWasWritten, std::vector<bool>(5, true));
-    EXPECT_EQ(F->StatusText(), NotInFiles);
-    EXPECT_EQ(SelectedCaption(), "B1");
-    EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("typed in B1, not saved yet"));
-    EXPECT_EQ(Note("B1.txt"), "typed in B1, not saved yet");
-    for (const char* Name : {"A.txt", "B.txt", "B2.txt", "C.txt"})
-        EXPECT_TRUE(Dir.Exists(std::string("Text Files/") + Name)) << Name;
+    find(QStringLiteral("needle"));
+    EXPECT_EQ(switches, (std::vector<std::string>{"B2", "C", "A", "B", "B1"}));
+    EXPECT_EQ(leftNoteWasWritten, std::vector<bool>(5, true));
+    EXPECT_EQ(f->statusText(), notInFiles);
+    EXPECT_EQ(selectedCaption(), "B1");
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("typed in B1, not saved yet"));
+    EXPECT_EQ(note("B1.txt"), "typed in B1, not saved yet");
+    for (const char* name : {"A.txt", "B.txt", "B2.txt", "C.txt"})
+        EXPECT_TRUE(dir.exists(std::string("Text Files/") + name)) << name;
 }
 
-TEST_F(FindDialog, AllNotesInAOneNodeTreeSearchesItTwiceAndSelectsNothingElse)
+TEST_F(FindDialogTest, AllNotesInAOneNodeTreeSearchesItTwiceAndSelectsNothingElse)
 {
-    Start({{0, "A", "A.txt"}});
-    F->CB3->setChecked(true);
-    SetText(QStringLiteral("foo bar"), 5, 5);
-    Find(QStringLiteral("foo"));
-    EXPECT_EQ(F->StatusText(), Found);
-    EXPECT_EQ(Selection(), std::make_pair(0, 3));
-    Find(QStringLiteral("zzz"));
-    EXPECT_EQ(F->StatusText(), NotInFiles);
-    EXPECT_TRUE(Switches.empty());
+    start({{0, "A", "A.txt"}});
+    f->m_allFilesBox->setChecked(true);
+    setText(QStringLiteral("foo bar"), 5, 5);
+    find(QStringLiteral("foo"));
+    EXPECT_EQ(f->statusText(), found);
+    EXPECT_EQ(selection(), std::make_pair(0, 3));
+    find(QStringLiteral("zzz"));
+    EXPECT_EQ(f->statusText(), notInFiles);
+    EXPECT_TRUE(switches.empty());
 }
 
-TEST_F(FindDialog, AnEmptyTreeSearchesNothing)
+TEST_F(FindDialogTest, AnEmptyTreeSearchesNothing)
 {
-    Start({});
-    ASSERT_EQ(W->TV->topLevelItemCount(), 0);
-    W->RE->setPlainText(QStringLiteral("needle"));
-    for (const bool All : {false, true}) {
-        F->CB3->setChecked(All);
-        Find(QStringLiteral("needle"));
-        EXPECT_EQ(F->StatusText(), NotInFile);
-        EXPECT_FALSE(W->RE->textCursor().hasSelection());
+    start({});
+    ASSERT_EQ(w->m_tree->topLevelItemCount(), 0);
+    w->m_editor->setPlainText(QStringLiteral("needle"));
+    for (const bool all : {false, true}) {
+        f->m_allFilesBox->setChecked(all);
+        find(QStringLiteral("needle"));
+        EXPECT_EQ(f->statusText(), notInFile);
+        EXPECT_FALSE(w->m_editor->textCursor().hasSelection());
     }
 }
 
-TEST_F(FindDialog, OpensRightOfTheMainWindowOnceAndThenKeepsItsPlace)
+TEST_F(FindDialogTest, OpensRightOfTheMainWindowOnceAndThenKeepsItsPlace)
 {
     // Start has shown the dialog for the first time.
-    Start({{0, "A", "A.txt"}});
-    const QSize Screen = QGuiApplication::primaryScreen()->geometry().size();
-    const QRect Main = W->frameGeometry();
-    const QSize Outer = F->frameGeometry().size();
-    EXPECT_EQ(F->pos(), QPoint(std::min(Screen.width() - Outer.width(), std::max(0, Main.right() + 1)),
-                               std::min(Screen.height() - Outer.height(), std::max(0, Main.top() + 50))));
+    start({{0, "A", "A.txt"}});
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QRect main = w->frameGeometry();
+    const QSize outer = f->frameGeometry().size();
+    EXPECT_EQ(f->pos(), QPoint(std::min(screen.width() - outer.width(), std::max(0, main.right() + 1)),
+                               std::min(screen.height() - outer.height(), std::max(0, main.top() + 50))));
 
-    F->SetStatus(QStringLiteral(" old"));
-    F->move(40, 30);
-    W->move(W->x() + 7, W->y());
-    QTest::mouseClick(F->BtnClose, Qt::LeftButton);
-    EXPECT_FALSE(F->isVisible());
-    W->Find1Click();
-    EXPECT_TRUE(F->isVisible());
-    EXPECT_EQ(F->pos(), QPoint(40, 30));
-    EXPECT_EQ(F->StatusText(), QString());
+    f->setStatus(QStringLiteral(" old"));
+    f->move(40, 30);
+    w->move(w->x() + 7, w->y());
+    QTest::mouseClick(f->m_closeButton, Qt::LeftButton);
+    EXPECT_FALSE(f->isVisible());
+    w->showFindDialog();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->pos(), QPoint(40, 30));
+    EXPECT_EQ(f->statusText(), QString());
 
     // The close box only hides; the history and the boxes stay.
-    Find(QStringLiteral("kept"));
-    F->CB2->setChecked(true);
-    F->close();
-    EXPECT_FALSE(F->isVisible());
-    W->Find1Click();
-    EXPECT_EQ(F->TextBox->currentText(), QStringLiteral("kept"));
-    EXPECT_TRUE(F->CB2->isChecked());
+    find(QStringLiteral("kept"));
+    f->m_wholeWordsBox->setChecked(true);
+    f->close();
+    EXPECT_FALSE(f->isVisible());
+    w->showFindDialog();
+    EXPECT_EQ(f->m_searchBox->currentText(), QStringLiteral("kept"));
+    EXPECT_TRUE(f->m_wholeWordsBox->isChecked());
 }
 
-TEST_F(FindDialog, TheSelectionStaysVisibleInTheEditorWhileTheDialogIsOpen)
+TEST_F(FindDialogTest, TheSelectionStaysVisibleInTheEditorWhileTheDialogIsOpen)
 {
     // A platform that paints an unfocused selection apart from a focused one.
-    struct TAppPalette {
-        QPalette Saved = QApplication::palette();
-        ~TAppPalette() { QApplication::setPalette(Saved); }
-    } Guard;
-    QPalette Platform = Guard.Saved;
-    Platform.setColor(QPalette::Active, QPalette::Highlight, Qt::darkBlue);
-    Platform.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
-    Platform.setColor(QPalette::Inactive, QPalette::Highlight, Qt::lightGray);
-    Platform.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-    QApplication::setPalette(Platform);
+    struct AppPalette {
+        QPalette saved = QApplication::palette();
+        ~AppPalette() { QApplication::setPalette(saved); }
+    } guard;
+    QPalette platform = guard.saved;
+    platform.setColor(QPalette::Active, QPalette::Highlight, Qt::darkBlue);
+    platform.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
+    platform.setColor(QPalette::Inactive, QPalette::Highlight, Qt::lightGray);
+    platform.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    QApplication::setPalette(platform);
 
-    Start({{0, "A", "A.txt"}});
-    EXPECT_EQ(W->RE->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::darkBlue));
-    EXPECT_EQ(W->RE->palette().color(QPalette::Inactive, QPalette::HighlightedText), QColor(Qt::white));
+    start({{0, "A", "A.txt"}});
+    EXPECT_EQ(w->m_editor->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::darkBlue));
+    EXPECT_EQ(w->m_editor->palette().color(QPalette::Inactive, QPalette::HighlightedText), QColor(Qt::white));
 
-    QTest::mouseClick(F->BtnClose, Qt::LeftButton);
-    EXPECT_EQ(W->focusWidget(), W->RE);
-    EXPECT_EQ(W->RE->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::lightGray));
-    EXPECT_EQ(W->RE->palette().color(QPalette::Inactive, QPalette::HighlightedText), QColor(Qt::black));
+    QTest::mouseClick(f->m_closeButton, Qt::LeftButton);
+    EXPECT_EQ(w->focusWidget(), w->m_editor);
+    EXPECT_EQ(w->m_editor->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(Qt::lightGray));
+    EXPECT_EQ(w->m_editor->palette().color(QPalette::Inactive, QPalette::HighlightedText), QColor(Qt::black));
 }
 
 // What runs between two notes of a walk.
-TEST_F(FindDialog, AWalkEndsCleanlyWhenTheTreeChangesOrTheDialogCloses)
+TEST_F(FindDialogTest, AWalkEndsCleanlyWhenTheTreeChangesOrTheDialogCloses)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TFMain&, TFFind&)> Act;
+    struct Case {
+        const char* name;
+        std::function<void(MainWindow&, FindDialog&)> act;
     };
-    const TCase Cases[] = {
+    const Case cases[] = {
         {"a node not yet searched is deleted",
-         [](TFMain& M, TFFind&) { std::unique_ptr<QTreeWidgetItem>(M.TV->takeTopLevelItem(2)); }},
+         [](MainWindow& m, FindDialog&) { std::unique_ptr<QTreeWidgetItem>(m.m_tree->takeTopLevelItem(2)); }},
         {"a node is moved",
-         [](TFMain& M, TFFind&) { M.TV->insertTopLevelItem(0, M.TV->takeTopLevelItem(2)); }},
-        {"a node is added", [](TFMain& M, TFFind&) { M.AddNote(nullptr, "D"); }},
-        {"the dialog is closed", [](TFMain&, TFFind& D) { D.close(); }},
+         [](MainWindow& m, FindDialog&) { m.m_tree->insertTopLevelItem(0, m.m_tree->takeTopLevelItem(2)); }},
+        {"a node is added", [](MainWindow& m, FindDialog&) { m.addNote(nullptr, "D"); }},
+        {"the dialog is closed", [](MainWindow&, FindDialog& d) { d.close(); }},
     };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        Switches.clear();
-        Start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"B.txt", "hay"}, {"C.txt", "needle"}});
-        F->CB3->setChecked(true);
-        OnSwitch = [this, &C] { C.Act(*W, *F); };
-        Find(QStringLiteral("needle"));
-        EXPECT_EQ(Switches, std::vector<std::string>{"B"});
-        EXPECT_EQ(SelectedCaption(), "B");
-        EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("hay"));
-        EXPECT_EQ(F->StatusText(), Stopped);
-        W.reset();
-        EXPECT_EQ(Note("C.txt"), "needle");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        switches.clear();
+        start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"B.txt", "hay"}, {"C.txt", "needle"}});
+        f->m_allFilesBox->setChecked(true);
+        onSwitch = [this, &c] { c.act(*w, *f); };
+        find(QStringLiteral("needle"));
+        EXPECT_EQ(switches, std::vector<std::string>{"B"});
+        EXPECT_EQ(selectedCaption(), "B");
+        EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("hay"));
+        EXPECT_EQ(f->statusText(), stopped);
+        w.reset();
+        EXPECT_EQ(note("C.txt"), "needle");
     }
 }
 
-TEST_F(FindDialog, AWalkEndsWhenTheMainWindowClosesOrIsDestroyed)
+TEST_F(FindDialogTest, AWalkEndsWhenTheMainWindowClosesOrIsDestroyed)
 {
-    Start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"C.txt", "needle"}});
-    F->CB3->setChecked(true);
-    W->RE->setPlainText(QStringLiteral("typed in A"));
-    OnSwitch = [this] { W->close(); };
-    Find(QStringLiteral("needle"));
-    EXPECT_TRUE(W->Closing());
-    EXPECT_EQ(Switches, std::vector<std::string>{"B"});
-    W.reset();
-    EXPECT_EQ(Note("A.txt"), "typed in A");
-    EXPECT_EQ(Note("C.txt"), "needle");
-    EXPECT_TRUE(Dir.Exists("ztree.dat"));
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"C.txt", "needle"}});
+    f->m_allFilesBox->setChecked(true);
+    w->m_editor->setPlainText(QStringLiteral("typed in A"));
+    onSwitch = [this] { w->close(); };
+    find(QStringLiteral("needle"));
+    EXPECT_TRUE(w->closing());
+    EXPECT_EQ(switches, std::vector<std::string>{"B"});
+    w.reset();
+    EXPECT_EQ(note("A.txt"), "typed in A");
+    EXPECT_EQ(note("C.txt"), "needle");
+    EXPECT_TRUE(dir.exists("ztree.dat"));
 
     // Destroyed with the dialog while the walk waits between notes.
-    Switches.clear();
-    Start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"C.txt", "needle"}});
-    F->CB3->setChecked(true);
-    QPointer<TFFind> Dialog(F);
-    OnSwitch = [this] { W.reset(); };
-    F->Btn1->click();
-    EXPECT_FALSE(Dialog);
-    EXPECT_EQ(Switches, std::vector<std::string>{"B"});
-    EXPECT_EQ(Note("C.txt"), "needle");
+    switches.clear();
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"C.txt", "needle"}});
+    f->m_allFilesBox->setChecked(true);
+    QPointer<FindDialog> dialog(f);
+    onSwitch = [this] { w.reset(); };
+    f->m_findNextButton->click();
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(switches, std::vector<std::string>{"B"});
+    EXPECT_EQ(note("C.txt"), "needle");
 }
 
-TEST_F(FindDialog, FindNextDuringAWalkEndsItAndRunsTheNewSearch)
+TEST_F(FindDialogTest, FindNextDuringAWalkEndsItAndRunsTheNewSearch)
 {
-    Start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}, {0, "D", "D.txt"}},
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}, {0, "D", "D.txt"}},
           {{"B.txt", "hay"}, {"C.txt", "hay"}, {"D.txt", "needle"}});
-    F->CB3->setChecked(true);
+    f->m_allFilesBox->setChecked(true);
     // At the first step the user searches for "hay" instead: found at once in B.
-    OnSwitch = [this] { Find(QStringLiteral("hay")); };
-    Find(QStringLiteral("needle"));
-    EXPECT_EQ(Switches, std::vector<std::string>{"B"});
-    EXPECT_EQ(SelectedCaption(), "B");
-    EXPECT_EQ(Selection(), std::make_pair(0, 3));
-    EXPECT_EQ(F->StatusText(), Found);
-    EXPECT_EQ(F->TextBox->currentText(), QStringLiteral("hay"));
+    onSwitch = [this] { find(QStringLiteral("hay")); };
+    find(QStringLiteral("needle"));
+    EXPECT_EQ(switches, std::vector<std::string>{"B"});
+    EXPECT_EQ(selectedCaption(), "B");
+    EXPECT_EQ(selection(), std::make_pair(0, 3));
+    EXPECT_EQ(f->statusText(), found);
+    EXPECT_EQ(f->m_searchBox->currentText(), QStringLiteral("hay"));
 }
 
-TEST_F(FindDialog, ANoteThatCannotBeSavedEndsTheWalk)
+TEST_F(FindDialogTest, ANoteThatCannotBeSavedEndsTheWalk)
 {
-    Start({{0, "A", "A.txt"}, {0, "B", "B.txt"}});
-    F->CB3->setChecked(true);
-    W->RE->setPlainText(QStringLiteral("precious"));
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}});
+    f->m_allFilesBox->setChecked(true);
+    w->m_editor->setPlainText(QStringLiteral("precious"));
     // A folder where A's file should be: no save can succeed, also as root.
-    QDir().mkpath(QString::fromStdString(L.TextFilesPath + "A.txt/x"));
-    QString Message;
-    DismissNextMessageBox(&Message);
-    Find(QStringLiteral("needle"));
-    EXPECT_EQ(Message, QString::fromStdString("Cannot create file " + L.TextFilesPath + "A.txt"));
-    EXPECT_EQ(SelectedCaption(), "A");
-    EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("precious"));
-    EXPECT_EQ(F->StatusText(), Stopped);
-    QDir(QString::fromStdString(L.TextFilesPath + "A.txt")).removeRecursively();
-    W.reset();
-    EXPECT_EQ(Note("A.txt"), "precious");
+    QDir().mkpath(QString::fromStdString(l.textFilesPath + "A.txt/x"));
+    QString message;
+    dismissNextMessageBox(&message);
+    find(QStringLiteral("needle"));
+    EXPECT_EQ(message, QString::fromStdString("Cannot create file " + l.textFilesPath + "A.txt"));
+    EXPECT_EQ(selectedCaption(), "A");
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("precious"));
+    EXPECT_EQ(f->statusText(), stopped);
+    QDir(QString::fromStdString(l.textFilesPath + "A.txt")).removeRecursively();
+    w.reset();
+    EXPECT_EQ(note("A.txt"), "precious");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // asks for opens its own topic, one window serves every request, and a
 // missing file is reported in the window.
 #include "support/TempDir.h"
-#include "ui/dialogs/WHelp.h"
+#include "ui/dialogs/HelpWindow.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,85 +15,85 @@
 
 namespace {
 
-std::string ShippedHelpFile()
+std::string shippedHelpFile()
 {
     return (std::filesystem::path(__FILE__).parent_path() / "../../resources/Quillet.hlp").lexically_normal().string();
 }
 
-std::vector<TFHelp*> HelpWindows()
+std::vector<HelpWindow*> helpWindows()
 {
-    std::vector<TFHelp*> Found;
-    for (QWidget* W : QApplication::topLevelWidgets())
-        if (auto* H = qobject_cast<TFHelp*>(W); H && H->objectName() == "FHelp")
-            Found.push_back(H);
-    return Found;
+    std::vector<HelpWindow*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* h = qobject_cast<HelpWindow*>(w); h && h->objectName() == "helpWindow")
+            found.push_back(h);
+    return found;
 }
 
 // The text of the line at the top of the browser's visible area.
-QString TopLine(QTextBrowser* B)
+QString topLine(QTextBrowser* b)
 {
-    return B->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
+    return b->cursorForPosition(QPoint(4, 4)).block().text().trimmed();
 }
 
-class HelpWindow : public ::testing::Test {
+class HelpWindowTest : public ::testing::Test {
 protected:
-    QWidget Owner;
-    void SetUp() override { Owner.show(); }
+    QWidget owner;
+    void SetUp() override { owner.show(); }
 
-    TFHelp* Show(const std::string& Path, int Context)
+    HelpWindow* show(const std::string& path, int context)
     {
-        ShowHelp(&Owner, Path, Context);
+        showHelp(&owner, path, context);
         QApplication::processEvents();
-        const auto Windows = HelpWindows();
-        return Windows.size() == 1 ? Windows[0] : nullptr;
+        const auto windows = helpWindows();
+        return windows.size() == 1 ? windows[0] : nullptr;
     }
 };
 
-TEST_F(HelpWindow, OpensEachTopicAtItsHeadingInOneReusedWindow)
+TEST_F(HelpWindowTest, OpensEachTopicAtItsHeadingInOneReusedWindow)
 {
     const struct {
-        int Context;
-        const char* Heading;
-    } Topics[] = {{101, "Date and time patterns"}, {100, "Using Quillet"}, {101, "Date and time patterns"}};
-    TFHelp* First = nullptr;
-    for (const auto& T : Topics) {
-        SCOPED_TRACE(T.Context);
-        TFHelp* Help = Show(ShippedHelpFile(), T.Context);
-        ASSERT_NE(Help, nullptr) << "exactly one help window";
-        if (!First)
-            First = Help;
-        EXPECT_EQ(Help, First);
-        EXPECT_TRUE(Help->isVisible());
-        QTextBrowser* B = Help->Browser();
-        EXPECT_EQ(B->source().fragment(), QString::number(T.Context));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return TopLine(B) == QLatin1String(T.Heading); }, 2000))
-            << "top line: " << TopLine(B).toStdString();
+        int context;
+        const char* heading;
+    } topics[] = {{101, "Date and time patterns"}, {100, "Using Quillet"}, {101, "Date and time patterns"}};
+    HelpWindow* first = nullptr;
+    for (const auto& t : topics) {
+        SCOPED_TRACE(t.context);
+        HelpWindow* help = show(shippedHelpFile(), t.context);
+        ASSERT_NE(help, nullptr) << "exactly one help window";
+        if (!first)
+            first = help;
+        EXPECT_EQ(help, first);
+        EXPECT_TRUE(help->isVisible());
+        QTextBrowser* b = help->browser();
+        EXPECT_EQ(b->source().fragment(), QString::number(t.context));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return topLine(b) == QLatin1String(t.heading); }, 2000))
+            << "top line: " << topLine(b).toStdString();
     }
 }
 
-TEST_F(HelpWindow, ThePatternTopicHoldsTheWholeTable)
+TEST_F(HelpWindowTest, ThePatternTopicHoldsTheWholeTable)
 {
-    QTextBrowser* B = Show(ShippedHelpFile(), 101)->Browser();
-    const QString Text = B->toPlainText();
-    for (const char* Element : {"dddddd", "mmmm", "yyyy", "zzz", "am/pm", "a/p", "ampm", "aaaa", "gg"})
-        EXPECT_TRUE(Text.contains(QLatin1String(Element))) << Element;
-    EXPECT_FALSE(B->document()->find(QStringLiteral("dddddd")).isNull());
+    QTextBrowser* b = show(shippedHelpFile(), 101)->browser();
+    const QString text = b->toPlainText();
+    for (const char* element : {"dddddd", "mmmm", "yyyy", "zzz", "am/pm", "a/p", "ampm", "aaaa", "gg"})
+        EXPECT_TRUE(text.contains(QLatin1String(element))) << element;
+    EXPECT_FALSE(b->document()->find(QStringLiteral("dddddd")).isNull());
 }
 
-TEST_F(HelpWindow, AMissingFileIsReportedInTheWindowAndALaterGoodFileShows)
+TEST_F(HelpWindowTest, AMissingFileIsReportedInTheWindowAndALaterGoodFileShows)
 {
-    TTempDir Dir;
-    const std::string Missing = Dir.File("gone/Quillet.hlp");
-    TFHelp* Help = Show(Missing, 100);
-    ASSERT_NE(Help, nullptr);
-    EXPECT_TRUE(Help->isVisible());
-    const QString Text = Help->Browser()->toPlainText();
-    EXPECT_TRUE(Text.contains(QStringLiteral("help file was not found"))) << Text.toStdString();
-    EXPECT_TRUE(Text.contains(QString::fromStdString(Missing))) << Text.toStdString();
+    TempDir dir;
+    const std::string missing = dir.file("gone/Quillet.hlp");
+    HelpWindow* help = show(missing, 100);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    const QString text = help->browser()->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("help file was not found"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(missing))) << text.toStdString();
 
-    Dir.Write("gone/Quillet.hlp", "<html><body><h1><a name=\"100\"></a>Back again</h1></body></html>");
-    Show(Missing, 100);
-    EXPECT_EQ(Help->Browser()->toPlainText(), QStringLiteral("Back again"));
+    dir.write("gone/Quillet.hlp", "<html><body><h1><a name=\"100\"></a>Back again</h1></body></html>");
+    show(missing, 100);
+    EXPECT_EQ(help->browser()->toPlainText(), QStringLiteral("Back again"));
 }
 
 } // namespace

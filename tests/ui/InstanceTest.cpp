@@ -2,7 +2,7 @@
 // come to the front and does not start; a lock left by a crash never blocks.
 #include "support/TempDir.h"
 
-#include "app/Instance.h"
+#include "app/InstanceGuard.h"
 
 #include <QSysInfo>
 #include <QSignalSpy>
@@ -14,30 +14,30 @@
 
 TEST(Instance, ASecondStartOnTheSameFolderWakesTheFirstInstead)
 {
-    TTempDir Dir;
-    TInstanceGuard First(QString::fromStdString(Dir.Path()));
-    ASSERT_TRUE(First.Acquire());
-    QSignalSpy Woken(&First, &TInstanceGuard::Activated);
+    TempDir dir;
+    InstanceGuard first(QString::fromStdString(dir.path()));
+    ASSERT_TRUE(first.acquire());
+    QSignalSpy woken(&first, &InstanceGuard::activated);
 
-    TInstanceGuard Second(QString::fromStdString(Dir.Path()));
-    EXPECT_FALSE(Second.Acquire());
-    EXPECT_TRUE(Second.NotifyRunning());
-    EXPECT_TRUE(Woken.wait(2000));
+    InstanceGuard second(QString::fromStdString(dir.path()));
+    EXPECT_FALSE(second.acquire());
+    EXPECT_TRUE(second.notifyRunning());
+    EXPECT_TRUE(woken.wait(2000));
 
     // Another folder is another notebook.
-    TTempDir Other;
-    TInstanceGuard Third(QString::fromStdString(Other.Path()));
-    EXPECT_TRUE(Third.Acquire());
+    TempDir other;
+    InstanceGuard third(QString::fromStdString(other.path()));
+    EXPECT_TRUE(third.acquire());
 }
 
 TEST(Instance, ALockLeftByACrashedProcessIsTakenOver)
 {
-    TTempDir Dir;
-    const pid_t Child = fork();
-    if (Child == 0)
+    TempDir dir;
+    const pid_t child = fork();
+    if (child == 0)
         _exit(0);
-    waitpid(Child, nullptr, 0); // a process id that no longer runs
-    Dir.Write(".quillet.lock", std::to_string(Child) + "\nquillet_ui_tests\n" + QSysInfo::machineHostName().toStdString() + "\n");
-    TInstanceGuard Guard(QString::fromStdString(Dir.Path()));
-    EXPECT_TRUE(Guard.Acquire());
+    waitpid(child, nullptr, 0); // a process id that no longer runs
+    dir.write(".quillet.lock", std::to_string(child) + "\nquillet_ui_tests\n" + QSysInfo::machineHostName().toStdString() + "\n");
+    InstanceGuard guard(QString::fromStdString(dir.path()));
+    EXPECT_TRUE(guard.acquire());
 }

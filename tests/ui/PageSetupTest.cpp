@@ -4,12 +4,12 @@
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
-#include "app/NPaths.h"
-#include "controls/NBtn.h"
-#include "print/QtPrintDevice.h"
-#include "storage/NTreeData.h"
-#include "ui/dialogs/WPageSetup.h"
-#include "ui/main/WMain.h"
+#include "core/storage/DataLocations.h"
+#include "ui/controls/GlyphButton.h"
+#include "ui/print/PrinterDevice.h"
+#include "core/storage/TreeFile.h"
+#include "ui/dialogs/PageSetupDialog.h"
+#include "ui/main/MainWindow.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -27,174 +27,174 @@
 
 #include <memory>
 
-inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
+inline void printTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
 // Runs Act once on the next modal window of type T, waiting up to 5 s for
 // one; other modal windows in between are left alone.
 template <class T>
-void OnNextModalOf(std::function<void(T*)> Act)
+void onNextModalOf(std::function<void(T*)> act)
 {
-    auto* Timer = new QTimer(qApp);
-    auto Ticks = std::make_shared<int>(0);
-    QObject::connect(Timer, &QTimer::timeout, Timer, [Timer, Act = std::move(Act), Ticks] {
-        auto* D = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (D || ++*Ticks > 500) {
-            Timer->stop();
-            Timer->deleteLater();
+    auto* timer = new QTimer(qApp);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act = std::move(act), ticks] {
+        auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (d || ++*ticks > 500) {
+            timer->stop();
+            timer->deleteLater();
         }
-        if (D)
-            Act(D);
+        if (d)
+            act(d);
     });
-    Timer->start(10);
+    timer->start(10);
 }
 
 // A 600 dpi printer that cannot print on the outer 50 pixels of the page.
-TPrinterMetrics Metrics600()
+PrinterMetrics metrics600()
 {
-    TPrinterMetrics M;
-    M.DpiX = M.DpiY = 600;
-    M.PageWidth = 5100;
-    M.PageHeight = 6600;
-    M.OffsetX = M.OffsetY = 50;
-    M.PrintableWidth = 5000;
-    M.PrintableHeight = 6500;
-    M.UnprintableRight = M.UnprintableBottom = 50;
-    return M;
+    PrinterMetrics m;
+    m.dpiX = m.dpiY = 600;
+    m.pageWidth = 5100;
+    m.pageHeight = 6600;
+    m.offsetX = m.offsetY = 50;
+    m.printableWidth = 5000;
+    m.printableHeight = 6500;
+    m.unprintableRight = m.unprintableBottom = 50;
+    return m;
 }
 
-using TTexts = std::vector<QString>; // left, top, right, bottom
+using MarginTexts = std::vector<QString>; // left, top, right, bottom
 
 class PageSetup : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    TDataLocations L = LocationsFor(Dir.Path());
-    TOptions Options = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
-    std::unique_ptr<TFMain> W;
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::unique_ptr<MainWindow> w;
 
     void SetUp() override
     {
-        W = std::make_unique<TFMain>(L, Options, QStringList());
-        W->show();
+        w = std::make_unique<MainWindow>(l, options, QStringList());
+        w->show();
         QCoreApplication::processEvents();
     }
     void TearDown() override
     {
-        ForgetPrinter();
-        W.reset();
+        forgetPrinter();
+        w.reset();
     }
-    std::unique_ptr<TFPageSetup> Open(const TOptPrn& Opt, const TPrinterMetrics& M)
+    std::unique_ptr<PageSetupDialog> open(const PrintOptions& opt, const PrinterMetrics& m)
     {
-        auto D = std::make_unique<TFPageSetup>(W.get());
-        D->LoadPageSetup(Opt, M);
-        return D;
+        auto d = std::make_unique<PageSetupDialog>(w.get());
+        d->loadPageSetup(opt, m);
+        return d;
     }
-    static TTexts Shown(const TFPageSetup& D)
+    static MarginTexts shown(const PageSetupDialog& d)
     {
-        return {D.Edit3->text(), D.Edit4->text(), D.Edit5->text(), D.Edit6->text()};
+        return {d.m_leftEdit->text(), d.m_topEdit->text(), d.m_rightEdit->text(), d.m_bottomEdit->text()};
     }
-    static QString FirstLine(const TFPageSetup& D) { return D.Memo1->document()->firstBlock().text(); }
-    static TOptPrn WithMargins(int32_t L, int32_t T, int32_t R, int32_t B, uint8_t Units)
+    static QString firstLine(const PageSetupDialog& d) { return d.m_fontDescription->document()->firstBlock().text(); }
+    static PrintOptions withMargins(int32_t l, int32_t T, int32_t r, int32_t b, uint8_t units)
     {
-        TOptPrn O;
-        O.Margins[0] = L;
-        O.Margins[1] = T;
-        O.Margins[2] = R;
-        O.Margins[3] = B;
-        O.Units = Units;
-        return O;
+        PrintOptions o;
+        o.margins[0] = l;
+        o.margins[1] = T;
+        o.margins[2] = r;
+        o.margins[3] = b;
+        o.units = units;
+        return o;
     }
 };
 
 TEST_F(PageSetup, LayoutCaptionsAndTabOrder)
 {
-    auto D = Open(TOptPrn{}, Metrics600());
-    EXPECT_EQ(D->windowTitle(), "Quillet - Page Setup");
-    EXPECT_EQ(D->size(), QSize(388, 194));
-    EXPECT_EQ(D->GroupBox1->title(), "Font");
-    EXPECT_EQ(D->GroupBox1->geometry(), QRect(4, 2, 237, 158));
-    EXPECT_EQ(D->GroupBox4->title(), "Margins");
-    EXPECT_EQ(D->GroupBox4->geometry(), QRect(247, 2, 138, 158));
-    EXPECT_EQ(D->Memo1->geometry(), QRect(8, 16, 220, 103));
-    EXPECT_TRUE(D->Memo1->isReadOnly());
-    EXPECT_EQ(D->Edit6->parentWidget(), D->GroupBox4);
-    EXPECT_EQ(D->Edit6->geometry(), QRect(72, 79, 58, 21));
-    EXPECT_EQ(D->ComboBox1->geometry(), QRect(8, 125, 123, 21));
-    EXPECT_EQ(D->Btn1->geometry(), QRect(137, 125, 92, 25));
-    EXPECT_EQ(D->Btn11->geometry(), QRect(148, 166, 75, 25));
-    EXPECT_EQ(D->Btn9->geometry(), QRect(310, 166, 75, 25));
-    const std::vector<QString> Texts{D->Label4->text(), D->Label6->text(), D->Label5->text(), D->Label7->text(),
-                                     D->Label3->text(), D->Btn1->text(), D->Btn11->text(), D->Btn10->text(),
-                                     D->Btn9->text()};
-    EXPECT_EQ(Texts, (std::vector<QString>{"Left:", "Right:", "Top:", "Bottom:", "Unit of measure:", "Pick Font...",
+    auto d = open(PrintOptions{}, metrics600());
+    EXPECT_EQ(d->windowTitle(), "Quillet - Page Setup");
+    EXPECT_EQ(d->size(), QSize(388, 194));
+    EXPECT_EQ(d->m_fontGroup->title(), "Font");
+    EXPECT_EQ(d->m_fontGroup->geometry(), QRect(4, 2, 237, 158));
+    EXPECT_EQ(d->m_marginsGroup->title(), "Margins");
+    EXPECT_EQ(d->m_marginsGroup->geometry(), QRect(247, 2, 138, 158));
+    EXPECT_EQ(d->m_fontDescription->geometry(), QRect(8, 16, 220, 103));
+    EXPECT_TRUE(d->m_fontDescription->isReadOnly());
+    EXPECT_EQ(d->m_bottomEdit->parentWidget(), d->m_marginsGroup);
+    EXPECT_EQ(d->m_bottomEdit->geometry(), QRect(72, 79, 58, 21));
+    EXPECT_EQ(d->m_unitsBox->geometry(), QRect(8, 125, 123, 21));
+    EXPECT_EQ(d->m_pickFontButton->geometry(), QRect(137, 125, 92, 25));
+    EXPECT_EQ(d->m_okButton->geometry(), QRect(148, 166, 75, 25));
+    EXPECT_EQ(d->m_helpButton->geometry(), QRect(310, 166, 75, 25));
+    const std::vector<QString> texts{d->m_leftLabel->text(), d->m_rightLabel->text(), d->m_topLabel->text(), d->m_bottomLabel->text(),
+                                     d->m_unitsLabel->text(), d->m_pickFontButton->text(), d->m_okButton->text(), d->m_cancelButton->text(),
+                                     d->m_helpButton->text()};
+    EXPECT_EQ(texts, (std::vector<QString>{"Left:", "Right:", "Top:", "Bottom:", "Unit of measure:", "Pick Font...",
                                            "OK", "Cancel", "Help"}));
-    EXPECT_FALSE(D->ComboBox1->isEditable());
-    EXPECT_EQ(D->ComboBox1->count(), 3);
-    EXPECT_EQ(D->ComboBox1->itemText(1), "Centimeters");
+    EXPECT_FALSE(d->m_unitsBox->isEditable());
+    EXPECT_EQ(d->m_unitsBox->count(), 3);
+    EXPECT_EQ(d->m_unitsBox->itemText(1), "Centimeters");
 
-    std::vector<QWidget*> Chain;
-    QWidget* Start = D->Btn10;
-    QWidget* It = Start;
+    std::vector<QWidget*> chain;
+    QWidget* start = d->m_cancelButton;
+    QWidget* it = start;
     do {
-        if ((It->focusPolicy() & Qt::TabFocus) && D->isAncestorOf(It))
-            Chain.push_back(It);
-        It = It->nextInFocusChain();
-    } while (It != Start);
-    EXPECT_EQ(Chain, (std::vector<QWidget*>{D->Btn10, D->Btn9, D->Btn1, D->Edit3, D->Edit5, D->Edit4, D->Edit6,
-                                            D->ComboBox1, D->Btn11}));
+        if ((it->focusPolicy() & Qt::TabFocus) && d->isAncestorOf(it))
+            chain.push_back(it);
+        it = it->nextInFocusChain();
+    } while (it != start);
+    EXPECT_EQ(chain, (std::vector<QWidget*>{d->m_cancelButton, d->m_helpButton, d->m_pickFontButton, d->m_leftEdit, d->m_rightEdit, d->m_topEdit, d->m_bottomEdit,
+                                            d->m_unitsBox, d->m_okButton}));
 
     // Help has no action: the dialog stays open.
-    D->show();
-    D->Btn9->click();
-    EXPECT_TRUE(D->isVisible());
-    EXPECT_EQ(D->result(), 0);
+    d->show();
+    d->m_helpButton->click();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->result(), 0);
 }
 
 TEST_F(PageSetup, OpensWithTheResolvedMarginsInTheStoredUnit)
 {
-    TPrinterMetrics WideTop = Metrics600();
-    WideTop.OffsetY = 400; // more than half an inch
-    WideTop.PrintableHeight = 6150;
+    PrinterMetrics wideTop = metrics600();
+    wideTop.offsetY = 400; // more than half an inch
+    wideTop.printableHeight = 6150;
     struct Case {
-        const char* Name;
-        TOptPrn Opt;
-        TPrinterMetrics M;
-        int Index;
-        TTexts Texts;
-    } Cases[] = {
-        {"first use, inches", WithMargins(-1, -1, -1, -1, 0), Metrics600(), 0, {"0.50", "0.50", "0.50", "0.50"}},
-        {"first use, centimetres", WithMargins(-1, 0, 0, 0, 1), Metrics600(), 1, {"1.27", "1.27", "1.27", "1.27"}},
-        {"first use, pixels", WithMargins(-1, -1, -1, -1, 2), Metrics600(), 2, {"300", "300", "300", "300"}},
-        {"the border wins", WithMargins(-1, -1, -1, -1, 0), WideTop, 0, {"0.50", "0.67", "0.50", "0.50"}},
-        {"set margins", WithMargins(100, 20, 700, 60, 0), Metrics600(), 0, {"0.17", "0.08", "1.17", "0.10"}},
-        {"no printer, inches", WithMargins(100, 100, 100, 100, 0), TPrinterMetrics{}, 0, {"0.00", "0.00", "0.00", "0.00"}},
-        {"no printer, unset", WithMargins(-1, -1, -1, -1, 2), TPrinterMetrics{}, 2, {"0", "0", "0", "0"}},
-        {"no printer, set", WithMargins(100, 20, 700, 60, 2), TPrinterMetrics{}, 2, {"100", "20", "700", "60"}},
-        {"unknown unit", WithMargins(100, 200, 300, 400, 7), Metrics600(), -1, {"100", "200", "300", "400"}},
+        const char* name;
+        PrintOptions opt;
+        PrinterMetrics m;
+        int index;
+        MarginTexts texts;
+    } cases[] = {
+        {"first use, inches", withMargins(-1, -1, -1, -1, 0), metrics600(), 0, {"0.50", "0.50", "0.50", "0.50"}},
+        {"first use, centimetres", withMargins(-1, 0, 0, 0, 1), metrics600(), 1, {"1.27", "1.27", "1.27", "1.27"}},
+        {"first use, pixels", withMargins(-1, -1, -1, -1, 2), metrics600(), 2, {"300", "300", "300", "300"}},
+        {"the border wins", withMargins(-1, -1, -1, -1, 0), wideTop, 0, {"0.50", "0.67", "0.50", "0.50"}},
+        {"set margins", withMargins(100, 20, 700, 60, 0), metrics600(), 0, {"0.17", "0.08", "1.17", "0.10"}},
+        {"no printer, inches", withMargins(100, 100, 100, 100, 0), PrinterMetrics{}, 0, {"0.00", "0.00", "0.00", "0.00"}},
+        {"no printer, unset", withMargins(-1, -1, -1, -1, 2), PrinterMetrics{}, 2, {"0", "0", "0", "0"}},
+        {"no printer, set", withMargins(100, 20, 700, 60, 2), PrinterMetrics{}, 2, {"100", "20", "700", "60"}},
+        {"unknown unit", withMargins(100, 200, 300, 400, 7), metrics600(), -1, {"100", "200", "300", "400"}},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        auto D = Open(C.Opt, C.M);
-        EXPECT_EQ(D->ComboBox1->currentIndex(), C.Index);
-        EXPECT_EQ(Shown(*D), C.Texts);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = open(c.opt, c.m);
+        EXPECT_EQ(d->m_unitsBox->currentIndex(), c.index);
+        EXPECT_EQ(shown(*d), c.texts);
     }
-    auto D = Open(TOptPrn{}, Metrics600());
-    EXPECT_EQ(FirstLine(*D), "Courier New - 10 pt.");
-    EXPECT_EQ(D->Memo1->document()->blockCount(), 3);
-    EXPECT_EQ(D->Memo1->font().family(), "Courier New");
+    auto d = open(PrintOptions{}, metrics600());
+    EXPECT_EQ(firstLine(*d), "Courier New - 10 pt.");
+    EXPECT_EQ(d->m_fontDescription->document()->blockCount(), 3);
+    EXPECT_EQ(d->m_fontDescription->font().family(), "Courier New");
 }
 
 TEST_F(PageSetup, OkStoresWhatWasTypedInTheSelectedUnit)
 {
     // Margins of 100 pixels on every side, wider than the printer's border.
     struct Case {
-        const char* Name;
-        uint8_t Units;
-        const char* Left; // typed into the left margin; the others are left as shown
-        int32_t Stored[4];
-        uint8_t StoredUnits;
-    } Cases[] = {
+        const char* name;
+        uint8_t units;
+        const char* left; // typed into the left margin; the others are left as shown
+        int32_t stored[4];
+        uint8_t storedUnits;
+    } cases[] = {
         {"as shown, inches", 0, nullptr, {102, 102, 102, 102}, 0},
         {"comma dropped", 0, "2,5", {15000, 102, 102, 102}, 0},
         {"letters only", 0, "abc", {0, 102, 102, 102}, 0},
@@ -204,105 +204,105 @@ TEST_F(PageSetup, OkStoresWhatWasTypedInTheSelectedUnit)
         {"pixels, group separator", 2, "1,000", {1000, 100, 100, 100}, 2},
         {"unknown unit reads pixels", 9, "12.7", {12, 100, 100, 100}, 255},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        TOptPrn Opt = WithMargins(100, 100, 100, 100, C.Units);
-        auto D = Open(Opt, Metrics600());
-        if (C.Left)
-            D->Edit3->setText(QString::fromLatin1(C.Left));
-        EXPECT_TRUE(D->StorePageSetup(Opt));
-        EXPECT_EQ(std::vector<int32_t>(Opt.Margins, Opt.Margins + 4), std::vector<int32_t>(C.Stored, C.Stored + 4));
-        EXPECT_EQ(Opt.Units, C.StoredUnits);
-        EXPECT_EQ(Opt.FontName, "Courier New");
-        EXPECT_EQ(Opt.FontSize, 10);
-        EXPECT_EQ(Opt.FontStyle, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintOptions opt = withMargins(100, 100, 100, 100, c.units);
+        auto d = open(opt, metrics600());
+        if (c.left)
+            d->m_leftEdit->setText(QString::fromLatin1(c.left));
+        EXPECT_TRUE(d->storePageSetup(opt));
+        EXPECT_EQ(std::vector<int32_t>(opt.margins, opt.margins + 4), std::vector<int32_t>(c.stored, c.stored + 4));
+        EXPECT_EQ(opt.units, c.storedUnits);
+        EXPECT_EQ(opt.fontName, "Courier New");
+        EXPECT_EQ(opt.fontSize, 10);
+        EXPECT_EQ(opt.fontStyle, 0);
     }
 
     // Once rounded to what the dialog shows, a margin stays put.
-    TOptPrn Opt = WithMargins(100, 100, 100, 100, 0);
-    for (int Round = 0; Round < 2; ++Round) {
-        auto D = Open(Opt, Metrics600());
-        EXPECT_EQ(D->Edit3->text(), "0.17");
-        EXPECT_TRUE(D->StorePageSetup(Opt));
-        EXPECT_EQ(Opt.Margins[0], 102);
+    PrintOptions opt = withMargins(100, 100, 100, 100, 0);
+    for (int round = 0; round < 2; ++round) {
+        auto d = open(opt, metrics600());
+        EXPECT_EQ(d->m_leftEdit->text(), "0.17");
+        EXPECT_TRUE(d->storePageSetup(opt));
+        EXPECT_EQ(opt.margins[0], 102);
     }
 }
 
 TEST_F(PageSetup, ChangingTheUnitShowsTheOpeningMarginsAgain)
 {
-    TOptPrn Opt = WithMargins(100, 100, 100, 100, 0);
-    auto D = Open(Opt, Metrics600());
-    D->Edit3->setText(QStringLiteral("9"));
-    D->ComboBox1->setCurrentIndex(1);
-    EXPECT_EQ(Shown(*D), (TTexts{"0.42", "0.42", "0.42", "0.42"}));
-    for (int I = 0; I < 3; ++I) { // back and forth: nothing drifts
-        D->ComboBox1->setCurrentIndex(0);
-        EXPECT_EQ(Shown(*D), (TTexts{"0.17", "0.17", "0.17", "0.17"}));
-        D->ComboBox1->setCurrentIndex(1);
-        EXPECT_EQ(Shown(*D), (TTexts{"0.42", "0.42", "0.42", "0.42"}));
+    PrintOptions opt = withMargins(100, 100, 100, 100, 0);
+    auto d = open(opt, metrics600());
+    d->m_leftEdit->setText(QStringLiteral("9"));
+    d->m_unitsBox->setCurrentIndex(1);
+    EXPECT_EQ(shown(*d), (MarginTexts{"0.42", "0.42", "0.42", "0.42"}));
+    for (int i = 0; i < 3; ++i) { // back and forth: nothing drifts
+        d->m_unitsBox->setCurrentIndex(0);
+        EXPECT_EQ(shown(*d), (MarginTexts{"0.17", "0.17", "0.17", "0.17"}));
+        d->m_unitsBox->setCurrentIndex(1);
+        EXPECT_EQ(shown(*d), (MarginTexts{"0.42", "0.42", "0.42", "0.42"}));
     }
-    D->ComboBox1->setCurrentIndex(2);
-    EXPECT_EQ(Shown(*D), (TTexts{"100", "100", "100", "100"}));
-    EXPECT_TRUE(D->StorePageSetup(Opt));
-    EXPECT_EQ(std::vector<int32_t>(Opt.Margins, Opt.Margins + 4), (std::vector<int32_t>{100, 100, 100, 100}));
-    EXPECT_EQ(Opt.Units, 2);
+    d->m_unitsBox->setCurrentIndex(2);
+    EXPECT_EQ(shown(*d), (MarginTexts{"100", "100", "100", "100"}));
+    EXPECT_TRUE(d->storePageSetup(opt));
+    EXPECT_EQ(std::vector<int32_t>(opt.margins, opt.margins + 4), (std::vector<int32_t>{100, 100, 100, 100}));
+    EXPECT_EQ(opt.units, 2);
 }
 
 // Through the real command: a PDF printer at 1200 dpi, a margin that is no
 // number, and the error box after the dialog has closed.
 TEST_F(PageSetup, AnUnreadableMarginStopsTheStoreWhereItFails)
 {
-    QPrinter Pdf(QPrinter::HighResolution);
-    Pdf.setOutputFormat(QPrinter::PdfFormat);
-    Pdf.setOutputFileName(QString::fromStdString(Dir.File("out.pdf")));
-    SetPrinterForRun(Pdf);
-    Options.Print = WithMargins(-1, -1, -1, -1, 2); // shown as 600 pixels each
-    QString Message;
-    bool DialogGone = false;
-    OnNextModalOf<TFPageSetup>([&](TFPageSetup* D) {
-        D->ComboBox1->setCurrentIndex(0);
-        D->Edit3->setText(QStringLiteral("1"));
-        D->Edit4->setText(QStringLiteral("1.2.3"));
-        D->Edit5->setText(QStringLiteral("2"));
-        OnNextModalOf<QMessageBox>([&, D](QMessageBox* Box) {
-            Message = Box->text();
-            DialogGone = !D->isVisible();
-            Box->accept();
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(QString::fromStdString(dir.file("out.pdf")));
+    setPrinterForRun(pdf);
+    options.print = withMargins(-1, -1, -1, -1, 2); // shown as 600 pixels each
+    QString message;
+    bool dialogGone = false;
+    onNextModalOf<PageSetupDialog>([&](PageSetupDialog* d) {
+        d->m_unitsBox->setCurrentIndex(0);
+        d->m_leftEdit->setText(QStringLiteral("1"));
+        d->m_topEdit->setText(QStringLiteral("1.2.3"));
+        d->m_rightEdit->setText(QStringLiteral("2"));
+        onNextModalOf<QMessageBox>([&, d](QMessageBox* box) {
+            message = box->text();
+            dialogGone = !d->isVisible();
+            box->accept();
         });
-        D->Btn11->click();
+        d->m_okButton->click();
     });
-    W->PageSetup1Click();
-    EXPECT_EQ(Message, "'1.2.3' is not a valid floating point value");
-    EXPECT_TRUE(DialogGone);
-    EXPECT_EQ(Options.Print.Units, 0);
+    w->pageSetup();
+    EXPECT_EQ(message, "'1.2.3' is not a valid floating point value");
+    EXPECT_TRUE(dialogGone);
+    EXPECT_EQ(options.print.units, 0);
     // Left was read; top failed; right and bottom keep the margins of the opening.
-    EXPECT_EQ(std::vector<int32_t>(Options.Print.Margins, Options.Print.Margins + 4),
+    EXPECT_EQ(std::vector<int32_t>(options.print.margins, options.print.margins + 4),
               (std::vector<int32_t>{1200, 600, 600, 600}));
 
     // A pixel count beyond 32 bits, read straight from the dialog.
-    TOptPrn Opt = WithMargins(100, 100, 100, 100, 2);
-    auto D = Open(Opt, Metrics600());
-    D->Edit5->setText(QStringLiteral("99999999999"));
-    DismissNextMessageBox(&Message);
-    EXPECT_FALSE(D->StorePageSetup(Opt));
-    EXPECT_EQ(Message, "'99999999999' is not a valid integer value");
+    PrintOptions opt = withMargins(100, 100, 100, 100, 2);
+    auto d = open(opt, metrics600());
+    d->m_rightEdit->setText(QStringLiteral("99999999999"));
+    dismissNextMessageBox(&message);
+    EXPECT_FALSE(d->storePageSetup(opt));
+    EXPECT_EQ(message, "'99999999999' is not a valid integer value");
 }
 
 TEST_F(PageSetup, WithoutAPrinterMarginsShowAndStoreAsNothing)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a print queue is installed";
-    ForgetPrinter();
-    Options.Print = WithMargins(-1, -1, -1, -1, 0);
-    TTexts Seen;
-    OnNextModalOf<TFPageSetup>([&](TFPageSetup* D) {
-        Seen = Shown(*D);
-        D->Edit3->setText(QStringLiteral("5"));
-        D->Btn11->click();
+    forgetPrinter();
+    options.print = withMargins(-1, -1, -1, -1, 0);
+    MarginTexts seen;
+    onNextModalOf<PageSetupDialog>([&](PageSetupDialog* d) {
+        seen = shown(*d);
+        d->m_leftEdit->setText(QStringLiteral("5"));
+        d->m_okButton->click();
     });
-    W->PageSetup1Click();
-    EXPECT_EQ(Seen, (TTexts{"0.00", "0.00", "0.00", "0.00"}));
-    EXPECT_EQ(std::vector<int32_t>(Options.Print.Margins, Options.Print.Margins + 4),
+    w->pageSetup();
+    EXPECT_EQ(seen, (MarginTexts{"0.00", "0.00", "0.00", "0.00"}));
+    EXPECT_EQ(std::vector<int32_t>(options.print.margins, options.print.margins + 4),
               (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
@@ -310,51 +310,51 @@ TEST_F(PageSetup, WithoutAPrinterMarginsShowAndStoreAsNothing)
 // button, and reaches the options only on OK.
 TEST_F(PageSetup, APickedFontIsStoredOnOkOnly)
 {
-    QString Family;
-    for (const QString& F : QFontDatabase::families())
-        if (F != QLatin1String("Courier New") && !QFontDatabase::isPrivateFamily(F)) {
-            Family = F;
+    QString family;
+    for (const QString& f : QFontDatabase::families())
+        if (f != QLatin1String("Courier New") && !QFontDatabase::isPrivateFamily(f)) {
+            family = f;
             break;
         }
-    ASSERT_FALSE(Family.isEmpty());
-    auto* Apply = W->FontDialog->findChild<QPushButton*>(QStringLiteral("FontApply"));
-    ASSERT_TRUE(Apply);
+    ASSERT_FALSE(family.isEmpty());
+    auto* apply = w->m_fontDialog->findChild<QPushButton*>(QStringLiteral("fontApplyButton"));
+    ASSERT_TRUE(apply);
 
-    for (const bool Ok : {false, true}) {
-        SCOPED_TRACE(Ok ? "OK" : "Cancel");
-        Options.Print = TOptPrn{};
-        const TOptPrn Before = Options.Print;
-        bool ApplyShown = true, Handler = true;
-        QFont Picked;
-        QString Line, Offered;
-        W->FontApply = [](const QFont&) {};
-        OnNextModalOf<TFPageSetup>([&](TFPageSetup* D) {
-            OnNextModalOf<QFontDialog>([&](QFontDialog* F) {
-                ApplyShown = Apply->isVisible();
-                Handler = bool(W->FontApply);
-                Offered = F->currentFont().family();
-                F->setCurrentFont(QFont(Family, 14));
-                Picked = F->currentFont();
-                F->accept();
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        options.print = PrintOptions{};
+        const PrintOptions before = options.print;
+        bool applyShown = true, handler = true;
+        QFont picked;
+        QString line, offered;
+        w->m_fontApply = [](const QFont&) {};
+        onNextModalOf<PageSetupDialog>([&](PageSetupDialog* d) {
+            onNextModalOf<QFontDialog>([&](QFontDialog* f) {
+                applyShown = apply->isVisible();
+                handler = bool(w->m_fontApply);
+                offered = f->currentFont().family();
+                f->setCurrentFont(QFont(family, 14));
+                picked = f->currentFont();
+                f->accept();
             });
-            D->Btn1->click();
-            Line = FirstLine(*D);
-            Ok ? D->Btn11->click() : D->Btn10->click();
+            d->m_pickFontButton->click();
+            line = firstLine(*d);
+            ok ? d->m_okButton->click() : d->m_cancelButton->click();
         });
-        W->PageSetup1Click();
-        EXPECT_FALSE(ApplyShown);
-        EXPECT_FALSE(Handler);
-        EXPECT_FALSE(Apply->isHidden()); // back for the font commands
+        w->pageSetup();
+        EXPECT_FALSE(applyShown);
+        EXPECT_FALSE(handler);
+        EXPECT_FALSE(apply->isHidden()); // back for the font commands
         // "Courier New" is only a substitute's name: the dialog offers the face that draws it.
-        EXPECT_EQ(Offered, QFontInfo(QFont(QStringLiteral("Courier New"))).family());
-        EXPECT_EQ(Line, QStringLiteral("%1 - %2 pt.").arg(Picked.family()).arg(Picked.pointSize()));
-        if (!Ok) {
-            EXPECT_EQ(Options.Print, Before);
+        EXPECT_EQ(offered, QFontInfo(QFont(QStringLiteral("Courier New"))).family());
+        EXPECT_EQ(line, QStringLiteral("%1 - %2 pt.").arg(picked.family()).arg(picked.pointSize()));
+        if (!ok) {
+            EXPECT_EQ(options.print, before);
             continue;
         }
-        EXPECT_EQ(Options.Print.FontName, Picked.family().toStdString());
-        EXPECT_EQ(Options.Print.FontSize, Picked.pointSize());
-        EXPECT_EQ(Options.Print.FontSize, 14);
+        EXPECT_EQ(options.print.fontName, picked.family().toStdString());
+        EXPECT_EQ(options.print.fontSize, picked.pointSize());
+        EXPECT_EQ(options.print.fontSize, 14);
     }
 }
 

@@ -7,36 +7,36 @@
 
 namespace {
 
-QImage Load(const char* Name)
+QImage load(const char* name)
 {
-    return QImage(QString::fromLatin1(Name)).convertToFormat(QImage::Format_ARGB32);
+    return QImage(QString::fromLatin1(name)).convertToFormat(QImage::Format_ARGB32);
 }
 
-bool HasClearPixels(const QImage& I)
+bool hasClearPixels(const QImage& i)
 {
-    for (int y = 0; y < I.height(); ++y)
-        for (int x = 0; x < I.width(); ++x)
-            if (qAlpha(I.pixel(x, y)) == 0)
+    for (int y = 0; y < i.height(); ++y)
+        for (int x = 0; x < i.width(); ++x)
+            if (qAlpha(i.pixel(x, y)) == 0)
                 return true;
     return false;
 }
 
-QSet<QRgb> Colours(const QImage& I)
+QSet<QRgb> colours(const QImage& i)
 {
-    QSet<QRgb> Found;
-    for (int y = 0; y < I.height(); ++y)
-        for (int x = 0; x < I.width(); ++x)
-            if (qAlpha(I.pixel(x, y)) != 0)
-                Found.insert(I.pixel(x, y));
-    return Found;
+    QSet<QRgb> found;
+    for (int y = 0; y < i.height(); ++y)
+        for (int x = 0; x < i.width(); ++x)
+            if (qAlpha(i.pixel(x, y)) != 0)
+                found.insert(i.pixel(x, y));
+    return found;
 }
 
 TEST(Pictures, EveryPictureLoadsAtItsSize)
 {
     const struct {
-        const char* Name;
-        int Size;
-    } Pictures[] = {
+        const char* name;
+        int size;
+    } pictures[] = {
         {":/icons/quillet16.xpm", 16},       {":/icons/quillet32.xpm", 32},
         {":/icons/quillet48.xpm", 48},       {":/icons/quillet64.xpm", 64},
         {":/icons/quillet128.xpm", 128},     {":/toolbar/new.xpm", 16},
@@ -50,50 +50,50 @@ TEST(Pictures, EveryPictureLoadsAtItsSize)
         {":/toolbar/node.xpm", 16},          {":/cursors/NODEINSERT.xpm", 32},
         {":/cursors/NODECHILD.xpm", 32},     {":/pictures/printer.xpm", 32},
     };
-    for (const auto& P : Pictures) {
-        SCOPED_TRACE(P.Name);
-        const QImage I = Load(P.Name);
-        ASSERT_FALSE(I.isNull());
-        EXPECT_EQ(I.size(), QSize(P.Size, P.Size));
-        EXPECT_TRUE(HasClearPixels(I)) << "needs a transparent background";
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        const QImage i = load(p.name);
+        ASSERT_FALSE(i.isNull());
+        EXPECT_EQ(i.size(), QSize(p.size, p.size));
+        EXPECT_TRUE(hasClearPixels(i)) << "needs a transparent background";
     }
 }
 
 TEST(Pictures, TheAboutBoxIconKeepsToSixteenColours)
 {
-    const QImage Icon = Load(":/icons/quillet32.xpm");
-    ASSERT_FALSE(Icon.isNull());
-    EXPECT_LE(Colours(Icon).size(), 16);
+    const QImage icon = load(":/icons/quillet32.xpm");
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_LE(colours(icon).size(), 16);
 }
 
 TEST(Pictures, DisabledButtonsAreGreyedCopies)
 {
-    for (const char* Name : {"cut", "copy", "paste", "delete"}) {
-        SCOPED_TRACE(Name);
-        const QImage On = Load(qPrintable(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(Name))));
-        const QImage Off = Load(qPrintable(QStringLiteral(":/toolbar/%1_off.xpm").arg(QLatin1String(Name))));
-        ASSERT_FALSE(On.isNull() || Off.isNull());
-        EXPECT_NE(On, Off);
-        for (QRgb C : Colours(Off))
-            EXPECT_TRUE(C == qRgb(128, 128, 128) || C == qRgb(255, 255, 255)) << std::hex << C;
+    for (const char* name : {"cut", "copy", "paste", "delete"}) {
+        SCOPED_TRACE(name);
+        const QImage on = load(qPrintable(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(name))));
+        const QImage off = load(qPrintable(QStringLiteral(":/toolbar/%1_off.xpm").arg(QLatin1String(name))));
+        ASSERT_FALSE(on.isNull() || off.isNull());
+        EXPECT_NE(on, off);
+        for (QRgb c : colours(off))
+            EXPECT_TRUE(c == qRgb(128, 128, 128) || c == qRgb(255, 255, 255)) << std::hex << c;
     }
 }
 
 TEST(Pictures, CursorsAreBlackAndWhiteWithTheHotSpotOnTheirInk)
 {
-    for (const char* Name : {":/cursors/NODEINSERT.xpm", ":/cursors/NODECHILD.xpm"}) {
-        SCOPED_TRACE(Name);
-        const QImage I = Load(Name);
-        ASSERT_FALSE(I.isNull());
-        EXPECT_EQ(Colours(I), (QSet<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
+    for (const char* name : {":/cursors/NODEINSERT.xpm", ":/cursors/NODECHILD.xpm"}) {
+        SCOPED_TRACE(name);
+        const QImage i = load(name);
+        ASSERT_FALSE(i.isNull());
+        EXPECT_EQ(colours(i), (QSet<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}));
         // The hot spot is the top-left pixel: the drop line's or the box's corner.
-        EXPECT_EQ(I.pixel(0, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(i.pixel(0, 0), qRgb(0, 0, 0));
     }
     // The insert cursor's bar runs along the whole top edge, two pixels high.
-    const QImage Insert = Load(":/cursors/NODEINSERT.xpm");
+    const QImage insert = load(":/cursors/NODEINSERT.xpm");
     for (int x = 0; x < 32; ++x) {
-        EXPECT_EQ(Insert.pixel(x, 0), qRgb(0, 0, 0)) << x;
-        EXPECT_EQ(Insert.pixel(x, 1), qRgb(0, 0, 0)) << x;
+        EXPECT_EQ(insert.pixel(x, 0), qRgb(0, 0, 0)) << x;
+        EXPECT_EQ(insert.pixel(x, 1), qRgb(0, 0, 0)) << x;
     }
 }
 

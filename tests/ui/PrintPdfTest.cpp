@@ -1,4 +1,4 @@
-#include "print/QtPrintDevice.h"
+#include "ui/print/PrinterDevice.h"
 #include "support/TempDir.h"
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -13,143 +13,143 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
+inline void printTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
-class TQuietProgress : public TPrintProgress {
+class QuietProgress : public PrintProgress {
 public:
-    int CancelAtTest = 0;
-    int Tests = 0;
-    int LastUpdate = -1;
-    void Open(int) override {}
-    void Update(int Current, int) override { LastUpdate = Current; }
-    bool CancelRequested() override { return ++Tests == CancelAtTest; }
-    void Close() override {}
+    int cancelAtTest = 0;
+    int tests = 0;
+    int lastUpdate = -1;
+    void open(int) override {}
+    void update(int current, int) override { lastUpdate = current; }
+    bool cancelRequested() override { return ++tests == cancelAtTest; }
+    void close() override {}
 };
 
-QString RunTool(const QString& Tool, const QStringList& Args)
+QString runTool(const QString& tool, const QStringList& args)
 {
-    QProcess P;
-    P.start(QStandardPaths::findExecutable(Tool), Args);
-    if (!P.waitForFinished(30000) || P.exitCode() != 0)
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(tool), args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
-    return QString::fromUtf8(P.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Prints to a PDF file in a scratch folder, A4 with 10 pt unprintable borders.
 class PrintPdf : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    TOptPrn Opt;
-    QString Pdf;
+    TempDir dir;
+    PrintOptions opt;
+    QString pdf;
 
     void SetUp() override
     {
-        for (const char* Tool : {"pdftotext", "pdfinfo"})
-            if (QStandardPaths::findExecutable(Tool).isEmpty())
-                GTEST_SKIP() << Tool << " is not installed";
-        Pdf = QString::fromStdString(Dir.File("out.pdf"));
-        QPrinter Settings(QPrinter::HighResolution);
-        Settings.setOutputFormat(QPrinter::PdfFormat);
-        Settings.setOutputFileName(Pdf);
-        Settings.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        for (const char* tool : {"pdftotext", "pdfinfo"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        pdf = QString::fromStdString(dir.file("out.pdf"));
+        QPrinter settings(QPrinter::HighResolution);
+        settings.setOutputFormat(QPrinter::PdfFormat);
+        settings.setOutputFileName(pdf);
+        settings.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                            QMarginsF(10, 10, 10, 10), QPageLayout::Point));
-        SetPrinterForRun(Settings);
+        setPrinterForRun(settings);
     }
-    void TearDown() override { ForgetPrinter(); }
+    void TearDown() override { forgetPrinter(); }
 };
 
 TEST_F(PrintPdf, MultiPageNoteReachesThePdf)
 {
-    std::string Note;
-    const int Lines = 150;
-    for (int I = 1; I <= Lines; ++I)
-        Note += "Line " + std::to_string(I) + " of the note\r\n";
-    Dir.Write("note.txt", Note);
+    std::string note;
+    const int lines = 150;
+    for (int i = 1; i <= lines; ++i)
+        note += "Line " + std::to_string(i) + " of the note\r\n";
+    dir.write("note.txt", note);
 
-    std::unique_ptr<TPrintDevice> Dev = OpenPrinterContext(false);
-    ASSERT_TRUE(Dev);
+    std::unique_ptr<PrintDevice> dev = openPrinterContext(false);
+    ASSERT_TRUE(dev);
     // The page count the layout rule gives on this device's own metrics.
-    const TPrinterMetrics M = ReadPrinterMetrics(*Dev);
-    EXPECT_EQ(M.DpiX, 1200);
-    int32_t Mg[4] = {-1, -1, -1, -1};
-    ResolveMargins(M, Mg);
-    const TRect32 R = MarginsToPrintRect(M, Mg);
-    Dev->SelectFont(PrintFontFor(Opt, M));
-    const TPrintTextMetrics TM = Dev->TextMetrics();
-    const int H = TM.Height + TM.ExternalLeading;
-    ASSERT_GT(H, 0);
-    const int PerPage = (R.Bottom - R.Top - H) / H + 1;
-    const int Pages = (Lines + PerPage - 1) / PerPage;
-    ASSERT_GT(Pages, 1);
+    const PrinterMetrics m = readPrinterMetrics(*dev);
+    EXPECT_EQ(m.dpiX, 1200);
+    int32_t mg[4] = {-1, -1, -1, -1};
+    resolveMargins(m, mg);
+    const Rect32 r = marginsToPrintRect(m, mg);
+    dev->selectFont(printFontFor(opt, m));
+    const PrintTextMetrics tm = dev->textMetrics();
+    const int h = tm.height + tm.externalLeading;
+    ASSERT_GT(h, 0);
+    const int perPage = (r.bottom - r.top - h) / h + 1;
+    const int pages = (lines + perPage - 1) / perPage;
+    ASSERT_GT(pages, 1);
 
-    TQuietProgress Progress;
-    EXPECT_EQ(PrintNoteFile(Dir.File("note.txt"), "Caption", Opt, Dev.get(), Progress), TPrintOutcome::Printed);
-    EXPECT_EQ(Progress.LastUpdate, Lines);
-    Dev.reset();
+    QuietProgress progress;
+    EXPECT_EQ(printNoteFile(dir.file("note.txt"), "Caption", opt, dev.get(), progress), PrintOutcome::Printed);
+    EXPECT_EQ(progress.lastUpdate, lines);
+    dev.reset();
 
-    const QString Info = RunTool("pdfinfo", {Pdf});
-    EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(Pages)))) << Info.toStdString();
-    EXPECT_TRUE(Info.contains(QRegularExpression(QStringLiteral("Title:\\s+Quillet - Caption\\n")))) << Info.toStdString();
+    const QString info = runTool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Quillet - Caption\\n")))) << info.toStdString();
 
-    const QStringList PageTexts = RunTool("pdftotext", {Pdf, "-"}).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    ASSERT_EQ(PageTexts.size(), Pages);
-    EXPECT_TRUE(PageTexts[0].startsWith("Line 1 of the note\n"));
-    EXPECT_TRUE(PageTexts[1].startsWith(QStringLiteral("Line %1 of the note\n").arg(PerPage + 1)));
-    EXPECT_TRUE(PageTexts.back().contains(QStringLiteral("Line %1 of the note").arg(Lines)));
+    const QStringList pageTexts = runTool("pdftotext", {pdf, "-"}).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pageTexts.size(), pages);
+    EXPECT_TRUE(pageTexts[0].startsWith("Line 1 of the note\n"));
+    EXPECT_TRUE(pageTexts[1].startsWith(QStringLiteral("Line %1 of the note\n").arg(perPage + 1)));
+    EXPECT_TRUE(pageTexts.back().contains(QStringLiteral("Line %1 of the note").arg(lines)));
 
     // Unset margins are half an inch from the paper's edge (36 pt), more than
     // the 10 pt the printer cannot print on.
-    const QString Box = RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", Pdf, "-"});
-    QRegularExpressionMatch Word =
-        QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"")).match(Box);
-    ASSERT_TRUE(Word.hasMatch()) << Box.toStdString();
-    EXPECT_NEAR(Word.captured(1).toDouble(), 36.0, 1.0);
-    EXPECT_GE(Word.captured(2).toDouble(), 35.5);
-    EXPECT_LE(Word.captured(2).toDouble(), 36.0 + 10.0);
+    const QString box = runTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    QRegularExpressionMatch word =
+        QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"")).match(box);
+    ASSERT_TRUE(word.hasMatch()) << box.toStdString();
+    EXPECT_NEAR(word.captured(1).toDouble(), 36.0, 1.0);
+    EXPECT_GE(word.captured(2).toDouble(), 35.5);
+    EXPECT_LE(word.captured(2).toDouble(), 36.0 + 10.0);
 }
 
 TEST_F(PrintPdf, CancelledJobWritesNothing)
 {
-    Dir.Write("note.txt", "one\ntwo\nthree\n");
-    std::unique_ptr<TPrintDevice> Dev = OpenPrinterContext(false);
-    ASSERT_TRUE(Dev);
-    TQuietProgress Progress;
-    Progress.CancelAtTest = 2;
-    EXPECT_EQ(PrintNoteFile(Dir.File("note.txt"), "x", Opt, Dev.get(), Progress), TPrintOutcome::Cancelled);
-    Dev.reset();
-    EXPECT_FALSE(Dir.Exists("out.pdf"));
+    dir.write("note.txt", "one\ntwo\nthree\n");
+    std::unique_ptr<PrintDevice> dev = openPrinterContext(false);
+    ASSERT_TRUE(dev);
+    QuietProgress progress;
+    progress.cancelAtTest = 2;
+    EXPECT_EQ(printNoteFile(dir.file("note.txt"), "x", opt, dev.get(), progress), PrintOutcome::Cancelled);
+    dev.reset();
+    EXPECT_FALSE(dir.exists("out.pdf"));
 }
 
 // Printer Setup keeps what the user confirms and nothing else.
 TEST_F(PrintPdf, PrinterSetupKeepsOnlyAConfirmedChoice)
 {
-    for (bool Confirm : {false, true}) {
-        SCOPED_TRACE(Confirm ? "OK" : "Cancel");
-        const QString Other = QString::fromStdString(Dir.File(Confirm ? "ok.pdf" : "cancel.pdf"));
-        QString Title, OkText;
+    for (bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        const QString other = QString::fromStdString(dir.file(confirm ? "ok.pdf" : "cancel.pdf"));
+        QString title, okText;
         QTimer::singleShot(0, [&] {
-            auto* Dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!Dlg)
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg)
                 return;
-            Title = Dlg->windowTitle();
-            if (auto* Box = Dlg->findChild<QDialogButtonBox*>())
-                OkText = Box->button(QDialogButtonBox::Ok)->text();
+            title = dlg->windowTitle();
+            if (auto* box = dlg->findChild<QDialogButtonBox*>())
+                okText = box->button(QDialogButtonBox::Ok)->text();
             // The user types another output file.
-            auto* File = Dlg->findChild<QLineEdit*>("filename");
-            if (File)
-                File->setText(Other);
-            Confirm ? Dlg->accept() : Dlg->reject();
+            auto* file = dlg->findChild<QLineEdit*>("filename");
+            if (file)
+                file->setText(other);
+            confirm ? dlg->accept() : dlg->reject();
         });
-        EXPECT_EQ(ChoosePrinter(true, nullptr), Confirm);
-        EXPECT_EQ(Title, "Quillet - Printer Setup");
-        EXPECT_EQ(OkText, "OK");
-        std::unique_ptr<TPrintDevice> Dev = OpenPrinterContext(true);
-        auto* Qt = dynamic_cast<TQtPrintDevice*>(Dev.get());
+        EXPECT_EQ(choosePrinter(true, nullptr), confirm);
+        EXPECT_EQ(title, "Quillet - Printer Setup");
+        EXPECT_EQ(okText, "OK");
+        std::unique_ptr<PrintDevice> dev = openPrinterContext(true);
+        auto* Qt = dynamic_cast<PrinterDevice*>(dev.get());
         ASSERT_TRUE(Qt);
-        EXPECT_EQ(Qt->Printer().outputFormat(), QPrinter::PdfFormat);
-        EXPECT_EQ(Qt->Printer().outputFileName(), Confirm ? Other : Pdf);
+        EXPECT_EQ(Qt->printer().outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(Qt->printer().outputFileName(), confirm ? other : pdf);
     }
 }
 
@@ -157,10 +157,10 @@ TEST(PrintPrinter, NoPrinterWithoutAChoiceOrAQueue)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a print queue is installed";
-    ForgetPrinter();
-    EXPECT_FALSE(ChoosePrinter(false, nullptr));
-    EXPECT_FALSE(OpenPrinterContext(true));
-    EXPECT_FALSE(OpenPrinterContext(false));
+    forgetPrinter();
+    EXPECT_FALSE(choosePrinter(false, nullptr));
+    EXPECT_FALSE(openPrinterContext(true));
+    EXPECT_FALSE(openPrinterContext(false));
 }
 
 } // namespace

@@ -5,13 +5,13 @@
 #include "support/TestPrintDevice.h"
 #include "support/UiHelpers.h"
 
-#include "app/NPaths.h"
-#include "controls/NBtn.h"
-#include "controls/NTreeCtl.h"
-#include "print/QtPrintDevice.h"
-#include "storage/NTreeData.h"
-#include "ui/dialogs/WPrinting.h"
-#include "ui/main/WMain.h"
+#include "core/storage/DataLocations.h"
+#include "ui/controls/GlyphButton.h"
+#include "ui/controls/NoteTree.h"
+#include "ui/print/PrinterDevice.h"
+#include "core/storage/TreeFile.h"
+#include "ui/dialogs/PrintProgressDialog.h"
+#include "ui/main/MainWindow.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -35,134 +35,134 @@ namespace {
 
 // The test device, with a way to act while the job runs: just after the
 // progress window opened, and after each piece is drawn.
-class TActingDevice : public TTestPrintDevice {
+class ActingDevice : public TestPrintDevice {
 public:
-    std::function<void()> OnOpen;
-    std::function<void()> OnDraw;
-    std::function<void()> OnEndDoc;
+    std::function<void()> onOpen;
+    std::function<void()> onDraw;
+    std::function<void()> onEndDoc;
 
-    QSize Resolution() override
+    QSize resolution() override
     {
         // The job asks for the metrics first, right after opening the window.
-        if (OnOpen)
-            std::exchange(OnOpen, nullptr)();
-        return TTestPrintDevice::Resolution();
+        if (onOpen)
+            std::exchange(onOpen, nullptr)();
+        return TestPrintDevice::resolution();
     }
-    void TextOut(int X, int Y, const QString& Text) override
+    void textOut(int x, int y, const QString& text) override
     {
-        TTestPrintDevice::TextOut(X, Y, Text);
-        if (OnDraw)
-            OnDraw();
+        TestPrintDevice::textOut(x, y, text);
+        if (onDraw)
+            onDraw();
     }
-    void EndDoc() override
+    void endDoc() override
     {
-        TTestPrintDevice::EndDoc();
-        if (OnEndDoc)
-            OnEndDoc();
+        TestPrintDevice::endDoc();
+        if (onEndDoc)
+            onEndDoc();
     }
 };
 
 // Notes every showing of a progress window with its text at that moment.
-class TProgressWatch : public QObject {
+class ProgressWatch : public QObject {
 public:
-    std::vector<QString> Shown;
-    int Hidden = 0;
-    TProgressWatch() { qApp->installEventFilter(this); }
-    ~TProgressWatch() override { qApp->removeEventFilter(this); }
+    std::vector<QString> shown;
+    int hidden = 0;
+    ProgressWatch() { qApp->installEventFilter(this); }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject* O, QEvent* E) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (auto* D = qobject_cast<TFPrinting*>(O)) {
-            if (E->type() == QEvent::Show)
-                Shown.push_back(D->Label1->text());
-            else if (E->type() == QEvent::Hide)
-                ++Hidden;
+        if (auto* d = qobject_cast<PrintProgressDialog*>(o)) {
+            if (e->type() == QEvent::Show)
+                shown.push_back(d->m_lineLabel->text());
+            else if (e->type() == QEvent::Hide)
+                ++hidden;
         }
         return false;
     }
 };
 
-QString RunTool(const QString& Tool, const QStringList& Args)
+QString runTool(const QString& tool, const QStringList& args)
 {
-    QProcess P;
-    P.start(QStandardPaths::findExecutable(Tool), Args);
-    if (!P.waitForFinished(30000) || P.exitCode() != 0)
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(tool), args);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
-    return QString::fromUtf8(P.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 class Printing : public ::testing::Test {
 protected:
-    TTempDir Dir;
-    TDataLocations L = LocationsFor(Dir.Path());
-    TOptions Options = DefaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
-    std::unique_ptr<TFMain> W;
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::unique_ptr<MainWindow> w;
 
     void SetUp() override
     {
-        WriteTreeFile(L.TreePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
-        Dir.Write("Text Files/A.txt", "alpha\r\n");
-        W = std::make_unique<TFMain>(L, Options, QStringList());
-        W->show();
+        writeTreeFile(l.treePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
+        dir.write("Text Files/A.txt", "alpha\r\n");
+        w = std::make_unique<MainWindow>(l, options, QStringList());
+        w->show();
         QCoreApplication::processEvents();
     }
     void TearDown() override
     {
-        ForgetPrinter();
-        W.reset();
+        forgetPrinter();
+        w.reset();
     }
     // Deletes the windows whose release is due.
-    static void ReleaseClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void releaseClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 TEST_F(Printing, TheWindowCountsSourceLinesFromNoneToAll)
 {
-    TPrintingProgress Progress(W.get());
-    TActingDevice Dev;
-    TOptPrn Opt;
-    std::vector<QString> Seen;
-    auto Look = [&] {
-        TFPrinting* D = Progress.Dialog();
-        ASSERT_TRUE(D);
-        EXPECT_TRUE(D->isVisible());
-        Seen.push_back(D->Label1->text() + QStringLiteral(" | %1/%2").arg(D->ProgressBar1->value()).arg(D->ProgressBar1->maximum()));
+    DialogPrintProgress progress(w.get());
+    ActingDevice dev;
+    PrintOptions opt;
+    std::vector<QString> seen;
+    auto look = [&] {
+        PrintProgressDialog* d = progress.dialog();
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->isVisible());
+        seen.push_back(d->m_lineLabel->text() + QStringLiteral(" | %1/%2").arg(d->m_progressBar->value()).arg(d->m_progressBar->maximum()));
     };
-    Dev.OnOpen = [&] {
-        TFPrinting* D = Progress.Dialog();
-        ASSERT_TRUE(D);
-        EXPECT_EQ(D->windowTitle(), "Quillet - Printing");
-        EXPECT_EQ(D->size(), QSize(243, 78));
-        EXPECT_TRUE(D->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(D->parentWidget(), W.get());
-        const QRect O = W->frameGeometry(), F = D->frameGeometry();
-        EXPECT_EQ(F.left(), O.left() + (O.width() - F.width()) / 2);
-        EXPECT_EQ(F.top(), O.top() + (O.height() - F.height()) / 2);
-        Look();
+    dev.onOpen = [&] {
+        PrintProgressDialog* d = progress.dialog();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), "Quillet - Printing");
+        EXPECT_EQ(d->size(), QSize(243, 78));
+        EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(d->parentWidget(), w.get());
+        const QRect o = w->frameGeometry(), f = d->frameGeometry();
+        EXPECT_EQ(f.left(), o.left() + (o.width() - f.width()) / 2);
+        EXPECT_EQ(f.top(), o.top() + (o.height() - f.height()) / 2);
+        look();
     };
-    Dev.OnDraw = Look;
-    Dev.OnEndDoc = Look;
+    dev.onDraw = look;
+    dev.onEndDoc = look;
     // The second line is wider than the print rectangle and prints as two pieces.
-    const QString Long = QString(QStringLiteral("word ")).repeated(20);
-    EXPECT_EQ(PrintLines({"one", Long, "", "four"}, "A", Opt, &Dev, Progress), TPrintOutcome::Printed);
-    EXPECT_EQ(Seen, (std::vector<QString>{"Printing line 0 of 4 | 0/4", "Printing line 1 of 4 | 1/4",
+    const QString longForm = QString(QStringLiteral("word ")).repeated(20);
+    EXPECT_EQ(printLines({"one", longForm, "", "four"}, "A", opt, &dev, progress), PrintOutcome::Printed);
+    EXPECT_EQ(seen, (std::vector<QString>{"Printing line 0 of 4 | 0/4", "Printing line 1 of 4 | 1/4",
                                           "Printing line 2 of 4 | 2/4", "Printing line 2 of 4 | 2/4",
                                           "Printing line 4 of 4 | 4/4", "Printing line 4 of 4 | 4/4"}));
-    EXPECT_EQ(Dev.Pieces.size(), 4u);
+    EXPECT_EQ(dev.pieces.size(), 4u);
 
-    EXPECT_EQ(Progress.Dialog(), nullptr);
-    ReleaseClosed();
-    EXPECT_EQ(W->findChild<TFPrinting*>(), nullptr);
+    EXPECT_EQ(progress.dialog(), nullptr);
+    releaseClosed();
+    EXPECT_EQ(w->findChild<PrintProgressDialog*>(), nullptr);
 
     // An empty note: nothing counted, and an empty bar rather than a busy one.
-    Seen.clear();
-    Dev.OnOpen = [&] {
-        Look();
-        EXPECT_GT(Progress.Dialog()->ProgressBar1->maximum(), 0);
+    seen.clear();
+    dev.onOpen = [&] {
+        look();
+        EXPECT_GT(progress.dialog()->m_progressBar->maximum(), 0);
     };
-    EXPECT_EQ(PrintLines({}, "A", Opt, &Dev, Progress), TPrintOutcome::Printed);
-    EXPECT_EQ(Seen, (std::vector<QString>{"Printing line 0 of 0 | 0/1", "Printing line 0 of 0 | 0/1"}));
-    ReleaseClosed();
+    EXPECT_EQ(printLines({}, "A", opt, &dev, progress), PrintOutcome::Printed);
+    EXPECT_EQ(seen, (std::vector<QString>{"Printing line 0 of 0 | 0/1", "Printing line 0 of 0 | 0/1"}));
+    releaseClosed();
 }
 
 // A press on Cancel, whether still waiting or delivered through the window,
@@ -170,206 +170,206 @@ TEST_F(Printing, TheWindowCountsSourceLinesFromNoneToAll)
 TEST_F(Printing, ALeftPressOnCancelAbortsAfterTheLineInProgress)
 {
     struct Case {
-        const char* Name;
-        std::function<void(TFPrinting*)> Press;
-    } Cases[] = {
+        const char* name;
+        std::function<void(PrintProgressDialog*)> press;
+    } cases[] = {
         {"waiting for the button",
-         [](TFPrinting* D) {
-             const QPoint At = D->Btn1->rect().center();
-             QCoreApplication::postEvent(D->Btn1, new QMouseEvent(QEvent::MouseButtonPress, At, D->Btn1->mapToGlobal(At),
+         [](PrintProgressDialog* d) {
+             const QPoint at = d->m_cancelButton->rect().center();
+             QCoreApplication::postEvent(d->m_cancelButton, new QMouseEvent(QEvent::MouseButtonPress, at, d->m_cancelButton->mapToGlobal(at),
                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
          }},
         {"through the window",
-         [](TFPrinting* D) {
-             QTest::mousePress(D->windowHandle(), Qt::LeftButton, {}, D->Btn1->geometry().center());
-             QTest::mouseRelease(D->windowHandle(), Qt::LeftButton, {}, D->Btn1->geometry().center());
+         [](PrintProgressDialog* d) {
+             QTest::mousePress(d->windowHandle(), Qt::LeftButton, {}, d->m_cancelButton->geometry().center());
+             QTest::mouseRelease(d->windowHandle(), Qt::LeftButton, {}, d->m_cancelButton->geometry().center());
          }},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        TPrintingProgress Progress(W.get());
-        TActingDevice Dev;
-        Dev.OnDraw = [&] {
-            if (Dev.Pieces.size() == 2)
-                C.Press(Progress.Dialog());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogPrintProgress progress(w.get());
+        ActingDevice dev;
+        dev.onDraw = [&] {
+            if (dev.pieces.size() == 2)
+                c.press(progress.dialog());
         };
-        EXPECT_EQ(PrintLines({"one", "two", "three", "four"}, "A", TOptPrn{}, &Dev, Progress), TPrintOutcome::Cancelled);
-        EXPECT_EQ(Dev.Pieces.size(), 2u);
-        ASSERT_GE(Dev.Calls.size(), 2u);
-        EXPECT_EQ(Dev.Calls[Dev.Calls.size() - 2], "EndPage");
-        EXPECT_EQ(Dev.Calls.back(), "AbortDoc");
-        EXPECT_EQ(Progress.Dialog(), nullptr);
-        ReleaseClosed();
-        EXPECT_EQ(W->findChild<TFPrinting*>(), nullptr);
+        EXPECT_EQ(printLines({"one", "two", "three", "four"}, "A", PrintOptions{}, &dev, progress), PrintOutcome::Cancelled);
+        EXPECT_EQ(dev.pieces.size(), 2u);
+        ASSERT_GE(dev.calls.size(), 2u);
+        EXPECT_EQ(dev.calls[dev.calls.size() - 2], "EndPage");
+        EXPECT_EQ(dev.calls.back(), "AbortDoc");
+        EXPECT_EQ(progress.dialog(), nullptr);
+        releaseClosed();
+        EXPECT_EQ(w->findChild<PrintProgressDialog*>(), nullptr);
     }
 }
 
 // Other input neither cancels nor reaches any window while the job runs.
 TEST_F(Printing, OtherInputIsSwallowedAndDoesNotCancel)
 {
-    auto Post = [](QWidget* To, QEvent::Type T, Qt::MouseButton B, QPoint At) {
-        QCoreApplication::postEvent(To, new QMouseEvent(T, At, To->mapToGlobal(At), B, B, Qt::NoModifier));
+    auto post = [](QWidget* to, QEvent::Type t, Qt::MouseButton b, QPoint at) {
+        QCoreApplication::postEvent(to, new QMouseEvent(t, at, to->mapToGlobal(at), b, b, Qt::NoModifier));
     };
-    auto Key = [](QWidget* To, int K, const QString& Text) {
-        QCoreApplication::postEvent(To, new QKeyEvent(QEvent::KeyPress, K, Qt::NoModifier, Text));
+    auto key = [](QWidget* to, int k, const QString& text) {
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, text));
     };
     struct Case {
-        const char* Name;
-        std::function<void(TFPrinting*)> Act;
-    } Cases[] = {
+        const char* name;
+        std::function<void(PrintProgressDialog*)> act;
+    } cases[] = {
         {"right button on Cancel",
-         [&](TFPrinting* D) { Post(D->Btn1, QEvent::MouseButtonPress, Qt::RightButton, D->Btn1->rect().center()); }},
-        {"left press on the text", [](TFPrinting* D) {
-             QTest::mousePress(D->windowHandle(), Qt::LeftButton, {}, D->Label1->geometry().center());
-             QTest::mouseRelease(D->windowHandle(), Qt::LeftButton, {}, D->Label1->geometry().center());
+         [&](PrintProgressDialog* d) { post(d->m_cancelButton, QEvent::MouseButtonPress, Qt::RightButton, d->m_cancelButton->rect().center()); }},
+        {"left press on the text", [](PrintProgressDialog* d) {
+             QTest::mousePress(d->windowHandle(), Qt::LeftButton, {}, d->m_lineLabel->geometry().center());
+             QTest::mouseRelease(d->windowHandle(), Qt::LeftButton, {}, d->m_lineLabel->geometry().center());
          }},
         {"left press on another note",
-         [&, this](TFPrinting*) {
-             QWidget* V = W->TV->viewport();
-             const QPoint At = W->TV->visualItemRect(W->TV->topLevelItem(1)).center();
-             Post(V, QEvent::MouseButtonPress, Qt::LeftButton, At);
-             Post(V, QEvent::MouseButtonRelease, Qt::LeftButton, At);
+         [&, this](PrintProgressDialog*) {
+             QWidget* v = w->m_tree->viewport();
+             const QPoint at = w->m_tree->visualItemRect(w->m_tree->topLevelItem(1)).center();
+             post(v, QEvent::MouseButtonPress, Qt::LeftButton, at);
+             post(v, QEvent::MouseButtonRelease, Qt::LeftButton, at);
          }},
-        {"keys", [&, this](TFPrinting* D) {
-             Key(D, Qt::Key_Escape, {}); // would close the window
-             Key(D->Btn1, Qt::Key_Space, QStringLiteral(" "));
-             Key(W->RE, Qt::Key_X, QStringLiteral("x"));
+        {"keys", [&, this](PrintProgressDialog* d) {
+             key(d, Qt::Key_Escape, {}); // would close the window
+             key(d->m_cancelButton, Qt::Key_Space, QStringLiteral(" "));
+             key(w->m_editor, Qt::Key_X, QStringLiteral("x"));
          }},
-        {"close boxes", [this](TFPrinting* D) {
+        {"close boxes", [this](PrintProgressDialog* d) {
              // As the window manager asks it.
-             D->windowHandle()->close();
-             W->windowHandle()->close();
+             d->windowHandle()->close();
+             w->windowHandle()->close();
          }},
     };
-    for (const Case& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        TPrintingProgress Progress(W.get());
-        TActingDevice Dev;
-        bool StillShown = false;
-        Dev.OnDraw = [&] {
-            if (Dev.Pieces.size() == 1)
-                C.Act(Progress.Dialog());
-            if (Dev.Pieces.size() == 3)
-                StillShown = Progress.Dialog() && Progress.Dialog()->isVisible();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogPrintProgress progress(w.get());
+        ActingDevice dev;
+        bool stillShown = false;
+        dev.onDraw = [&] {
+            if (dev.pieces.size() == 1)
+                c.act(progress.dialog());
+            if (dev.pieces.size() == 3)
+                stillShown = progress.dialog() && progress.dialog()->isVisible();
         };
-        EXPECT_EQ(PrintLines({"one", "two", "three"}, "A", TOptPrn{}, &Dev, Progress), TPrintOutcome::Printed);
-        EXPECT_EQ(Dev.Pieces.size(), 3u);
-        EXPECT_EQ(Dev.Calls.back(), "EndDoc");
-        EXPECT_TRUE(StillShown);
+        EXPECT_EQ(printLines({"one", "two", "three"}, "A", PrintOptions{}, &dev, progress), PrintOutcome::Printed);
+        EXPECT_EQ(dev.pieces.size(), 3u);
+        EXPECT_EQ(dev.calls.back(), "EndDoc");
+        EXPECT_TRUE(stillShown);
         QCoreApplication::processEvents();
-        EXPECT_EQ(W->TV->Selected(), W->TV->topLevelItem(0));
-        EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("alpha\n"));
-        EXPECT_TRUE(W->isVisible());
-        ReleaseClosed();
+        EXPECT_EQ(w->m_tree->selected(), w->m_tree->topLevelItem(0));
+        EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("alpha\n"));
+        EXPECT_TRUE(w->isVisible());
+        releaseClosed();
     }
 }
 
 // A message box that opens while the job runs (the autosave failing) takes input as usual.
 TEST_F(Printing, ABoxOpenedMidJobCanStillBeAnswered)
 {
-    TPrintingProgress Progress(W.get());
-    TActingDevice Dev;
-    bool Answered = false;
-    Dev.OnDraw = [&] {
-        if (Dev.Pieces.size() != 1)
+    DialogPrintProgress progress(w.get());
+    ActingDevice dev;
+    bool answered = false;
+    dev.onDraw = [&] {
+        if (dev.pieces.size() != 1)
             return;
-        QMessageBox Box(QMessageBox::Critical, "Quillet", "Cannot create file x", QMessageBox::Ok, W.get());
-        OnNextModal([](QWidget* M) { QTest::keyClick(M, Qt::Key_Escape); });
+        QMessageBox box(QMessageBox::Critical, "Quillet", "Cannot create file x", QMessageBox::Ok, w.get());
+        onNextModal([](QWidget* m) { QTest::keyClick(m, Qt::Key_Escape); });
         // Should the key never arrive, the box is closed all the same so the test ends.
-        QTimer::singleShot(3000, &Box, [&Box] { Box.done(-1); });
-        Answered = Box.exec() != -1;
+        QTimer::singleShot(3000, &box, [&box] { box.done(-1); });
+        answered = box.exec() != -1;
     };
-    EXPECT_EQ(PrintLines({"one", "two"}, "A", TOptPrn{}, &Dev, Progress), TPrintOutcome::Printed);
-    EXPECT_TRUE(Answered);
-    ReleaseClosed();
+    EXPECT_EQ(printLines({"one", "two"}, "A", PrintOptions{}, &dev, progress), PrintOutcome::Printed);
+    EXPECT_TRUE(answered);
+    releaseClosed();
 }
 
 TEST_F(Printing, WithoutAPrinterTheWindowOpensAndClosesAndThatIsAll)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a print queue is installed";
-    ForgetPrinter();
-    TProgressWatch Watch;
-    W->Print1Click(); // an error box would stop the test here
-    EXPECT_EQ(Watch.Shown, std::vector<QString>{"Printing line 0 of 1"});
-    EXPECT_EQ(Watch.Hidden, 1);
-    ReleaseClosed();
-    EXPECT_EQ(W->findChild<TFPrinting*>(), nullptr);
+    forgetPrinter();
+    ProgressWatch watch;
+    w->printNote(); // an error box would stop the test here
+    EXPECT_EQ(watch.shown, std::vector<QString>{"Printing line 0 of 1"});
+    EXPECT_EQ(watch.hidden, 1);
+    releaseClosed();
+    EXPECT_EQ(w->findChild<PrintProgressDialog*>(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(Printing, NothingHappensWithoutASelectedNote)
 {
-    W->TV->clear();
+    w->m_tree->clear();
     QCoreApplication::processEvents();
-    ASSERT_EQ(W->TV->Selected(), nullptr);
-    TProgressWatch Watch;
-    W->Print1Click();
-    EXPECT_TRUE(Watch.Shown.empty());
+    ASSERT_EQ(w->m_tree->selected(), nullptr);
+    ProgressWatch watch;
+    w->printNote();
+    EXPECT_TRUE(watch.shown.empty());
 }
 
 class PrintingToPdf : public Printing {
 protected:
-    QString Pdf;
+    QString pdf;
     void SetUp() override
     {
-        for (const char* Tool : {"pdftotext", "pdfinfo"})
-            if (QStandardPaths::findExecutable(Tool).isEmpty())
-                GTEST_SKIP() << Tool << " is not installed";
+        for (const char* tool : {"pdftotext", "pdfinfo"})
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
         Printing::SetUp();
-        Pdf = QString::fromStdString(Dir.File("out.pdf"));
-        QPrinter Settings(QPrinter::HighResolution);
-        Settings.setOutputFormat(QPrinter::PdfFormat);
-        Settings.setOutputFileName(Pdf);
-        SetPrinterForRun(Settings);
+        pdf = QString::fromStdString(dir.file("out.pdf"));
+        QPrinter settings(QPrinter::HighResolution);
+        settings.setOutputFormat(QPrinter::PdfFormat);
+        settings.setOutputFileName(pdf);
+        setPrinterForRun(settings);
     }
 };
 
 TEST_F(PrintingToPdf, PrintSavesTheEditorFirstAndPrintsWhatItShows)
 {
     // Typed but not saved; the accents must survive to the paper.
-    W->RE->setPlainText(QStringLiteral("Cr\u00E8me br\u00FBl\u00E9e\nna\u00EFve line"));
-    TProgressWatch Watch;
-    W->Print1Click();
-    EXPECT_EQ(Dir.Read("Text Files/A.txt"), "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\r\nna\xC3\xAFve line");
-    EXPECT_FALSE(W->RE->document()->isModified());
-    EXPECT_EQ(Watch.Shown, std::vector<QString>{"Printing line 0 of 2"});
-    const QString Text = RunTool("pdftotext", {Pdf, "-"});
-    EXPECT_TRUE(Text.contains(QStringLiteral("Cr\u00E8me br\u00FBl\u00E9e\nna\u00EFve line"))) << Text.toStdString();
-    EXPECT_TRUE(RunTool("pdfinfo", {Pdf}).contains(QStringLiteral("Quillet - A\n")));
+    w->m_editor->setPlainText(QStringLiteral("Cr\u00E8me br\u00FBl\u00E9e\nna\u00EFve line"));
+    ProgressWatch watch;
+    w->printNote();
+    EXPECT_EQ(dir.read("Text Files/A.txt"), "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\r\nna\xC3\xAFve line");
+    EXPECT_FALSE(w->m_editor->document()->isModified());
+    EXPECT_EQ(watch.shown, std::vector<QString>{"Printing line 0 of 2"});
+    const QString text = runTool("pdftotext", {pdf, "-"});
+    EXPECT_TRUE(text.contains(QStringLiteral("Cr\u00E8me br\u00FBl\u00E9e\nna\u00EFve line"))) << text.toStdString();
+    EXPECT_TRUE(runTool("pdfinfo", {pdf}).contains(QStringLiteral("Quillet - A\n")));
 }
 
 TEST_F(PrintingToPdf, ANoteThatCannotBeSavedIsNotPrinted)
 {
-    W->RE->setPlainText(QStringLiteral("precious"));
+    w->m_editor->setPlainText(QStringLiteral("precious"));
     // A folder where the note's file should be: no save can succeed, also as root.
-    QFile::remove(QString::fromStdString(L.TextFilesPath + "A.txt"));
-    QDir().mkpath(QString::fromStdString(L.TextFilesPath + "A.txt/x"));
-    QString Message;
-    DismissNextMessageBox(&Message);
-    TProgressWatch Watch;
-    W->Print1Click();
-    EXPECT_EQ(Message, QString::fromStdString("Cannot create file " + L.TextFilesPath + "A.txt"));
-    EXPECT_TRUE(Watch.Shown.empty());
-    EXPECT_FALSE(QFileInfo::exists(Pdf));
-    EXPECT_EQ(W->RE->toPlainText(), QStringLiteral("precious"));
-    QDir(QString::fromStdString(L.TextFilesPath + "A.txt")).removeRecursively();
+    QFile::remove(QString::fromStdString(l.textFilesPath + "A.txt"));
+    QDir().mkpath(QString::fromStdString(l.textFilesPath + "A.txt/x"));
+    QString message;
+    dismissNextMessageBox(&message);
+    ProgressWatch watch;
+    w->printNote();
+    EXPECT_EQ(message, QString::fromStdString("Cannot create file " + l.textFilesPath + "A.txt"));
+    EXPECT_TRUE(watch.shown.empty());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("precious"));
+    QDir(QString::fromStdString(l.textFilesPath + "A.txt")).removeRecursively();
 }
 
 TEST_F(Printing, PrinterSetupOpensTheSystemsDialogOverTheWindow)
 {
-    QWidget* Parent = nullptr;
-    QString Title;
-    OnNextModal([&](QWidget* M) {
-        if (auto* D = qobject_cast<QPrintDialog*>(M)) {
-            Parent = D->parentWidget();
-            Title = D->windowTitle();
-            D->reject();
+    QWidget* parent = nullptr;
+    QString title;
+    onNextModal([&](QWidget* m) {
+        if (auto* d = qobject_cast<QPrintDialog*>(m)) {
+            parent = d->parentWidget();
+            title = d->windowTitle();
+            d->reject();
         }
     });
-    W->PrintSetup1Click();
-    EXPECT_EQ(Parent, W.get());
-    EXPECT_EQ(Title, "Quillet - Printer Setup");
+    w->printerSetup();
+    EXPECT_EQ(parent, w.get());
+    EXPECT_EQ(title, "Quillet - Printer Setup");
 }
 
 } // namespace

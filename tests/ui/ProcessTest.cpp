@@ -2,7 +2,7 @@
 // executable, so each test copies it into a scratch folder and runs it there.
 #include "support/TempDir.h"
 
-#include "storage/NTreeData.h"
+#include "core/storage/TreeFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,88 +14,88 @@
 
 namespace {
 
-struct TRun {
-    TTempDir Dir;
-    QProcess P;
+struct ProcessRun {
+    TempDir dir;
+    QProcess p;
 
-    TRun()
+    ProcessRun()
     {
-        const QString Exe = QString::fromStdString(Dir.File("quillet"));
-        QFile::copy(QStringLiteral(QUILLET_EXE), Exe);
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        P.setProcessEnvironment(Env);
-        P.setProgram(Exe);
+        const QString exe = QString::fromStdString(dir.file("quillet"));
+        QFile::copy(QStringLiteral(QUILLET_EXE), exe);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProgram(exe);
     }
     // Starts the program and waits until it holds its notebook, and then
     // until the first note's load has been handled unless told not to.
-    bool Start(bool Settle = true)
+    bool start(bool settle = true)
     {
-        P.start();
-        if (!P.waitForStarted(5000))
+        p.start();
+        if (!p.waitForStarted(5000))
             return false;
-        QElapsedTimer T;
-        T.start();
-        while (!Dir.Exists(".quillet.lock") && T.elapsed() < 10000)
+        QElapsedTimer t;
+        t.start();
+        while (!dir.exists(".quillet.lock") && t.elapsed() < 10000)
             QTest::qWait(20);
-        if (Settle)
+        if (settle)
             QTest::qWait(300); // the first note's load has been handled by then
-        return Dir.Exists(".quillet.lock");
+        return dir.exists(".quillet.lock");
     }
-    bool Stop(int Signal)
+    bool stop(int signalNumber)
     {
-        ::kill(pid_t(P.processId()), Signal);
-        return P.waitForFinished(10000) && P.exitStatus() == QProcess::NormalExit;
+        ::kill(pid_t(p.processId()), signalNumber);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit;
     }
 };
 
 TEST(Process, SigtermAndSighupEndTheProgramTheOrdinaryWay)
 {
-    for (const int Signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(Signal);
-        TRun Run;
-        ASSERT_TRUE(Run.Start());
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        ProcessRun run;
+        ASSERT_TRUE(run.start());
         // Nothing is written before the first save.
-        EXPECT_FALSE(Run.Dir.Exists("ztree.dat"));
-        EXPECT_FALSE(Run.Dir.Exists("Text Files"));
-        ASSERT_TRUE(Run.Stop(Signal));
-        EXPECT_EQ(ReadTreeFile(Run.Dir.File("ztree.dat")).Rows.size(), 6u);
-        EXPECT_TRUE(Run.Dir.Exists("zoptions.dat"));
-        EXPECT_TRUE(Run.Dir.Exists("Text Files/ToDo.txt"));
-        EXPECT_FALSE(Run.Dir.Exists(".quillet.lock"));
+        EXPECT_FALSE(run.dir.exists("ztree.dat"));
+        EXPECT_FALSE(run.dir.exists("Text Files"));
+        ASSERT_TRUE(run.stop(signalNumber));
+        EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 6u);
+        EXPECT_TRUE(run.dir.exists("zoptions.dat"));
+        EXPECT_TRUE(run.dir.exists("Text Files/ToDo.txt"));
+        EXPECT_FALSE(run.dir.exists(".quillet.lock"));
 
         // A second run ended the same way leaves every byte as it was.
-        const std::string Tree = Run.Dir.Read("ztree.dat"), Opts = Run.Dir.Read("zoptions.dat");
-        ASSERT_TRUE(Run.Start());
-        ASSERT_TRUE(Run.Stop(Signal));
-        EXPECT_EQ(Run.Dir.Read("ztree.dat"), Tree);
-        EXPECT_EQ(Run.Dir.Read("zoptions.dat"), Opts);
+        const std::string tree = run.dir.read("ztree.dat"), opts = run.dir.read("zoptions.dat");
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.stop(signalNumber));
+        EXPECT_EQ(run.dir.read("ztree.dat"), tree);
+        EXPECT_EQ(run.dir.read("zoptions.dat"), opts);
     }
 }
 
 // A signal that arrives while the window is still being made waits for it.
 TEST(Process, ASignalDuringStartUpStillEndsTheOrdinaryWay)
 {
-    TRun Run;
-    ASSERT_TRUE(Run.Start(false));
-    ASSERT_TRUE(Run.Stop(SIGTERM));
-    EXPECT_EQ(ReadTreeFile(Run.Dir.File("ztree.dat")).Rows.size(), 6u);
-    EXPECT_TRUE(Run.Dir.Exists("zoptions.dat"));
-    EXPECT_FALSE(Run.Dir.Exists(".quillet.lock"));
+    ProcessRun run;
+    ASSERT_TRUE(run.start(false));
+    ASSERT_TRUE(run.stop(SIGTERM));
+    EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 6u);
+    EXPECT_TRUE(run.dir.exists("zoptions.dat"));
+    EXPECT_FALSE(run.dir.exists(".quillet.lock"));
 }
 
 TEST(Process, ASecondStartOnAnOpenNotebookEndsWithoutWriting)
 {
-    TRun Run;
-    ASSERT_TRUE(Run.Start());
-    QProcess Second;
-    Second.setProcessEnvironment(Run.P.processEnvironment());
-    Second.start(Run.P.program(), {});
-    ASSERT_TRUE(Second.waitForFinished(10000));
-    EXPECT_EQ(Second.exitCode(), 0);
-    EXPECT_EQ(Run.P.state(), QProcess::Running);
-    EXPECT_FALSE(Run.Dir.Exists("ztree.dat"));
-    ASSERT_TRUE(Run.Stop(SIGTERM));
+    ProcessRun run;
+    ASSERT_TRUE(run.start());
+    QProcess second;
+    second.setProcessEnvironment(run.p.processEnvironment());
+    second.start(run.p.program(), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(run.p.state(), QProcess::Running);
+    EXPECT_FALSE(run.dir.exists("ztree.dat"));
+    ASSERT_TRUE(run.stop(SIGTERM));
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+#include "core/platform/FileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool pathExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool removeFile(const std::string& path)
+{
+    // unlink, not remove(): remove() would also delete an empty folder.
+    return ::unlink(path.c_str()) == 0;
+}
+
+int replaceFile(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes all of Bytes, however many calls it takes.
+int writeAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n == -1 && errno == EINTR)
+            continue;
+        if (n == -1)
+            return errno;
+        if (n == 0)
+            return EIO;
+        done += size_t(n);
+    }
+    return 0;
+}
+
+// A new hidden file in Folder, ".quillet-" and six random characters, made
+// with O_EXCL so it never takes over a file that is already there. Its name
+// does not grow with the note's, and one left by a crash stays out of sight.
+int createTempIn(const std::string& folder, std::string& temp)
+{
+    static std::mt19937 rng{std::random_device{}()};
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder + "/.quillet-";
+        for (int i = 0; i < 6; ++i)
+            temp += chars[std::uniform_int_distribution<int>(0, int(sizeof chars) - 2)(rng)];
+        // 0666 less the umask, as any new file gets.
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd != -1 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+int readWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd == -1)
+        return errno;
+    char buf[64 * 1024];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == -1 && errno == EINTR)
+            continue;
+        if (n == -1) {
+            error = errno; // a folder fails here, with EISDIR
+            break;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buf, size_t(n));
+    }
+    ::close(fd);
+    if (error != 0)
+        bytes.clear();
+    return error;
+}
+
+int replaceFileContents(const std::string& path, const std::string& bytes)
+{
+    // Through a link, the file it names is the one replaced; the link stays.
+    std::string target = path;
+    struct stat st {};
+    bool existing = ::lstat(path.c_str(), &st) == 0;
+    if (existing && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real)
+            return errno;
+        target = real;
+        std::free(real);
+        existing = ::stat(target.c_str(), &st) == 0;
+    }
+    if (existing && S_ISDIR(st.st_mode))
+        return EISDIR;
+
+    std::string temp;
+    const int fd = createTempIn(folderOf(target), temp);
+    if (fd == -1)
+        return errno;
+    int error = 0;
+    if (existing && ::fchmod(fd, st.st_mode & 07777) == -1)
+        error = errno;
+    if (error == 0)
+        error = writeAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) == -1)
+        error = errno;
+    if (::close(fd) == -1 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temp.c_str(), target.c_str()) == -1)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    syncFolderOf(target);
+    return 0;
+}
+
+void syncFolderOf(const std::string& path)
+{
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd == -1)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void makeFoldersOf(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0777);
+}

@@ -1,0 +1,18 @@
+// The data locations: everything lives beside the executable.
+#pragma once
+#include <string>
+
+struct DataLocations {
+    std::string programDir;    // ends in exactly one separator
+    std::string textFilesPath; // programDir + "Text Files/"; a note's path is this + its fileName
+    std::string optionsPath;   // programDir + "zoptions.dat"
+    std::string treePath;      // programDir + "ztree.dat"
+    std::string helpPath;      // programDir + "Quillet.hlp"
+};
+
+// The locations for a program folder (which must end in Separator).
+DataLocations locationsFor(const std::string& programDir, char separator = '/');
+
+// The program folder as derived on Windows from the whole command line (quoted
+// or not, with or without arguments); ends in a backslash.
+std::string programDirFromCommandLine(const std::string& commandLine);

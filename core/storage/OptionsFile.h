@@ -1,0 +1,87 @@
+// All persisted settings, the options file "zoptions.dat" (the fields in order,
+// nothing else), and the arithmetic that keeps windows on the desktop.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Rect32 {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+    bool operator==(const Rect32&) const = default;
+};
+
+// Font style set, one byte.
+enum : uint8_t { FontStyleBold = 1, FontStyleItalic = 2, FontStyleUnderline = 4, FontStyleStrikeOut = 8 };
+
+struct PrintOptions {
+    std::string fontName = "Courier New";
+    int32_t fontSize = 10;
+    uint8_t fontStyle = 0;
+    uint8_t units = 0;                        // 0 inches, 1 centimetres, 2 pixels
+    int32_t margins[4] = {-1, -1, -1, -1};    // left, top, right, bottom, printer pixels
+    bool operator==(const PrintOptions&) const = default;
+};
+
+struct Options {
+    Rect32 windowRect;
+    int32_t treeWidth = 170;
+    std::string textFontName = "Courier New";
+    int32_t textFontSize = 10;
+    uint8_t textFontStyle = 0;
+    std::string treeFontName;
+    int32_t treeFontSize = 0;
+    uint8_t treeFontStyle = 0;
+    std::string datePattern;
+    std::string timePattern;
+    uint8_t wordWrap = 1;
+    PrintOptions print;
+    uint8_t insertMode = 2; // 0 date, 1 time, 2 both
+    uint8_t trayIcon = 0;
+    uint8_t toolBar = 1;
+    bool operator==(const Options&) const = default;
+};
+
+// The virtual desktop: left, top, width, height.
+struct DesktopRect {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// What the defaults depend on outside the program: the desktop and the
+// system's short date and long time patterns.
+struct OptionDefaults {
+    DesktopRect desktop;
+    std::string shortDatePattern;
+    std::string longTimePattern;
+};
+
+Options defaultOptions(const OptionDefaults& d);
+
+// Reads the options file into Opt. Any failure, or a file whose length does not
+// match its fields exactly, gives the full defaults and false.
+bool loadOptions(const std::string& path, Options& opt, const OptionDefaults& d);
+
+// Writes the options file. On failure the file is removed and the text of the
+// message box is returned ("Quillet was unable to save your options. ...").
+std::optional<std::string> saveOptions(const std::string& path, const Options& opt);
+
+// The bytes saveOptions writes, for tests.
+std::string encodeOptions(const Options& opt);
+
+// Keeps a rectangle wholly on the desktop, shrinking it to the desktop's size
+// when it is larger; one whose right or bottom edge lies before its left or top
+// gets no width or height.
+void fitRectToDesktop(Rect32& r, const DesktopRect& d);
+
+// Moves a window (left, top, width, height; outer bounds) onto the desktop
+// without resizing it; a window larger than the desktop ends with its right and
+// bottom edges on the desktop's.
+void fitFormToDesktop(int32_t& left, int32_t& top, int32_t width, int32_t height, const DesktopRect& d);
+
+// Left or top that centres a size over an owner's span: the signed half of the
+// difference, rounded toward zero.
+inline int32_t centreOver(int32_t ownerPos, int32_t ownerSize, int32_t size)
+{
+    return ownerPos + (ownerSize - size) / 2;
+}

@@ -1,0 +1,202 @@
+// Bytes to screen text and back, and the note files.
+#include "core/platform/Encoding.h"
+#include "core/storage/NoteFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+namespace {
+
+TEST(Encoding, Cp1252CoversEveryByteBothWays)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(char(b));
+    const QString text = cp1252ToText(all);
+    ASSERT_EQ(text.size(), 256);
+    const struct {
+        unsigned char byte;
+        char16_t character;
+    } marks[] = {
+        {0x41, u'A'}, {0x80, 0x20AC}, {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D}, {0x8F, 0x008F},
+        {0x90, 0x0090}, {0x92, 0x2019}, {0x9D, 0x009D}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9},
+    };
+    for (const auto& m : marks)
+        EXPECT_EQ(text[m.byte].unicode(), m.character) << int(m.byte);
+    std::string back;
+    ASSERT_TRUE(textToCp1252(text, back));
+    EXPECT_EQ(back, all);
+
+    for (const char16_t missing : {char16_t(0x0080), char16_t(0x009F), char16_t(0x0100), char16_t(0x2192), char16_t(0xD83D)}) {
+        SCOPED_TRACE(int(missing));
+        EXPECT_FALSE(textToCp1252(QString(QChar(missing)), back));
+    }
+}
+
+TEST(Encoding, Utf8IsCheckedStrictly)
+{
+    const struct {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ascii\r\n", true},
+        {"caf\xC3\xA9", true},
+        {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xEF\xBB\xBF" "bom", true},
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+        {"caf\xE9", false},           // Windows-1252
+        {"\xC3", false},              // cut short
+        {"\xC0\x80", false},          // overlong NUL
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xF0\x8F\xBF\xBF", false},  // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xE2\x82", false},
+        {"\xE2\x28\xAC", false},
+        {"\x80", false},
+        {"\xFF", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid);
+    }
+}
+
+TEST(Encoding, ScreenText)
+{
+    EXPECT_EQ(bytesToScreen("Caf\xC3\xA9"), QString::fromUtf16(u"Café"));
+    EXPECT_EQ(bytesToScreen("Caf\xE9"), QString::fromUtf16(u"Café"));
+    EXPECT_EQ(bytesToScreen("\x80\x81"), QString::fromUtf16(u"€\u0081"));
+    EXPECT_EQ(screenToBytes(QString::fromUtf16(u"Café €")), "Caf\xC3\xA9 \xE2\x82\xAC");
+    for (const std::string& b : {std::string("Caf\xC3\xA9"), std::string("\xF0\x9F\x98\x80"), std::string("\xEF\xBB\xBFx")})
+        EXPECT_EQ(screenToBytes(bytesToScreen(b)), b);
+}
+
+// A note read and written back unedited keeps its bytes, whichever encoding.
+TEST(NoteText, UneditedNotesKeepTheirBytes)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool cp1252;
+        QString text;
+    } cases[] = {
+        {"windows-1252", "Caf\xE9 \x80 \x93q\x94\r\nline 2\r\n", true, QString::fromUtf16(u"Café € “q”\nline 2\n")},
+        {"unassigned bytes", "\x81\x8D\x8F\x90\x9D\r\n", true, QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D\n")},
+        {"utf-8", "Caf\xC3\xA9 \xE2\x82\xAC\r\n\ttab\r\n\r\n", false, QString::fromUtf16(u"Café €\n\ttab\n\n")},
+        {"utf-8 with bom", "\xEF\xBB\xBFx\r\ny", false, QChar(0xFEFF) + QStringLiteral("x\ny")},
+        {"ascii", "a\r\nb", false, QStringLiteral("a\nb")},
+        {"empty", "", false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoteText n = decodeNote(c.bytes);
+        EXPECT_EQ(n.cp1252, c.cp1252);
+        EXPECT_EQ(n.text, c.text);
+        EXPECT_EQ(encodeNote(n.text, n.cp1252), c.bytes);
+    }
+}
+
+TEST(NoteText, LineEnds)
+{
+    EXPECT_EQ(decodeNote("a\nb\rc\r\nd\r\r\ne\n\r").text, QStringLiteral("a\nb\nc\nd\n\ne\n\n"));
+    const QString typed = QStringLiteral("a\nb") + QChar(QChar::ParagraphSeparator) + "c" + QChar(QChar::LineSeparator) +
+                          "d\r\ne\rf";
+    EXPECT_EQ(encodeNote(typed, false), "a\r\nb\r\nc\r\nd\r\ne\r\nf");
+}
+
+TEST(NoteText, EncodingOfNewText)
+{
+    const QString fits = QString::fromUtf16(u"Café €");
+    const QString arrow = QString::fromUtf16(u"Café →");
+    EXPECT_EQ(encodeNote(fits, true), "Caf\xE9 \x80");
+    EXPECT_EQ(encodeNote(fits, false), "Caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_EQ(encodeNote(arrow, true), "Caf\xC3\xA9 \xE2\x86\x92"); // does not fit: the whole note becomes UTF-8
+}
+
+class NoteFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(NoteFileTest, Reading)
+{
+    NoteText n;
+    n.text = "stale";
+    n.cp1252 = true;
+    EXPECT_FALSE(readNoteFile(dir.file("none.txt"), n));
+    EXPECT_TRUE(n.text.isEmpty());
+    EXPECT_FALSE(n.cp1252);
+    EXPECT_FALSE(dir.exists("none.txt"));
+
+    dir.write("a.txt", "Caf\xE9\r\nx");
+    EXPECT_TRUE(readNoteFile(dir.file("a.txt"), n));
+    EXPECT_EQ(n.text, QString::fromUtf16(u"Café\nx"));
+    EXPECT_TRUE(n.cp1252);
+
+    dir.write("empty.txt", "");
+    EXPECT_TRUE(readNoteFile(dir.file("empty.txt"), n));
+    EXPECT_TRUE(n.text.isEmpty());
+
+    QDir().mkpath(QString::fromStdString(dir.file("folder.txt")));
+    try {
+        readNoteFile(dir.file("folder.txt"), n);
+        ADD_FAILURE() << "no exception";
+    } catch (const NoteFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + dir.file("folder.txt"));
+    }
+}
+
+TEST_F(NoteFileTest, WritingCreatesFoldersAndReplacesWhole)
+{
+    const std::string p = dir.file("Text Files/sub/Note.txt");
+    writeNoteFile(p, "");
+    EXPECT_TRUE(dir.exists("Text Files/sub/Note.txt")); // an empty note still gets its file
+    EXPECT_EQ(dir.read("Text Files/sub/Note.txt"), "");
+    writeNoteFile(p, "one\r\ntwo");
+    EXPECT_EQ(dir.read("Text Files/sub/Note.txt"), "one\r\ntwo");
+    writeNoteFile(p, "1");
+    EXPECT_EQ(dir.read("Text Files/sub/Note.txt"), "1");
+    EXPECT_EQ(QDir(QString::fromStdString(dir.file("Text Files/sub"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Note.txt"}); // nothing left aside
+}
+
+TEST_F(NoteFileTest, UnchangedNoteIsNotRewritten)
+{
+    const std::string p = dir.file("n.txt");
+    writeNoteFile(p, "same");
+    const QString q = QString::fromStdString(p);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile f(q);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    writeNoteFile(p, "same");
+    EXPECT_EQ(QFileInfo(q).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    writeNoteFile(p, "sane"); // same length, other bytes
+    EXPECT_EQ(dir.read("n.txt"), "sane");
+    EXPECT_NE(QFileInfo(q).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+}
+
+TEST_F(NoteFileTest, WriteFailureNamesTheFile)
+{
+    QDir().mkpath(QString::fromStdString(dir.file("folder.txt")));
+    dir.write("file", "x"); // a file where a folder is needed
+    for (const std::string& p : {dir.file("folder.txt"), dir.file("file/n.txt")}) {
+        SCOPED_TRACE(p);
+        try {
+            writeNoteFile(p, "text");
+            ADD_FAILURE() << "no exception";
+        } catch (const NoteFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + p);
+        }
+    }
+    EXPECT_EQ(dir.read("file"), "x");
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// Small window helpers shared by every form: the desktop, centring a dialog
+// over its owner, keeping it on the desktop, the dialog font and the one error
+// box of the program.
+#pragma once
+#include "core/storage/OptionsFile.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QWidget;
+
+// The caption of the program's windows and of its error box.
+inline const char* const appTitle = "Quillet";
+
+// The virtual desktop (all screens).
+DesktopRect virtualDesktop();
+
+// Places Dlg (outer size) centred over Owner's outer bounds.
+void centreOverOwner(QWidget* dlg, const QWidget* owner);
+
+// Moves a window without resizing it so that its outer bounds lie on the desktop.
+void keepOnDesktop(QWidget* w);
+
+// The font of every dialog: "MS Sans Serif", 11 pixels high.
+QFont dialogFont();
+
+// A dialog of a fixed client size with the fixed dialog border.
+void setFixedDialog(QWidget* dlg, int clientWidth, int clientHeight);
+
+// The error box, captioned "Quillet".
+void showErrorBox(QWidget* parent, const QString& text);
+
+// A font from its stored name bytes, size in points and style set, and back.
+QFont makeFont(const std::string& name, int32_t pointSize, uint8_t look);
+void readFont(const QFont& font, std::string& name, int32_t& pointSize, uint8_t& look);
+
+// The Windows faces the stored settings and dialogs name are drawn with the
+// metric-compatible faces Debian installs; "MS Sans Serif" has no alias in
+// fontconfig and would fall to a much wider face, cutting dialog captions off.
+void installFontSubstitutes();
+
+// The program's icon in every size drawn, so window frames, task switchers and
+// the tray each pick a sharp one rather than scaling a single size.
+QIcon programIcon();
+
+// The font as the font dialog should show it: a name that is only a
+// substitute ("Courier New", "MS Sans Serif") is not in the dialog's list, so
+// it opens on the face that really draws the text.
+QFont fontForDialog(const QFont& font);

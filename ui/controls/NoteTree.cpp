@@ -1,0 +1,426 @@
+#include "ui/controls/NoteTree.h"
+
+#include "core/platform/Encoding.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+constexpr int dragDistance = 5; // pixels the pointer must move, across or down, to start a drag
+constexpr int dropHighlightRole = Qt::UserRole + 1;
+
+const QIcon& nodeIcon()
+{
+    static const QIcon icon(QStringLiteral(":/toolbar/node.xpm"));
+    return icon;
+}
+
+// The application's cursor table: numbers to cursors.
+std::map<short, QCursor>& cursors()
+{
+    static std::map<short, QCursor> table;
+    return table;
+}
+
+QCursor cursorOf(short number)
+{
+    const auto it = cursors().find(number);
+    if (it != cursors().end())
+        return it->second;
+    return number == CursorNo ? QCursor(Qt::ForbiddenCursor) : QCursor(Qt::ArrowCursor);
+}
+
+short currentAppCursor = CursorDefault;
+
+// Draws the drop target as selected; while there is one, the real selection is
+// drawn plain, so only one row stands out.
+class DropHighlight : public QStyledItemDelegate {
+public:
+    explicit DropHighlight(NoteTree* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(dropHighlightRole).toBool())
+            option->state |= QStyle::State_Selected | QStyle::State_Active;
+        else if (m_tree->dropTarget())
+            option->state &= ~QStyle::State_Selected;
+    }
+
+private:
+    NoteTree* m_tree;
+};
+
+} // namespace
+
+short appCursor()
+{
+    return currentAppCursor;
+}
+
+void setAppCursor(short cursor)
+{
+    if (cursor == currentAppCursor)
+        return;
+    if (cursor == CursorDefault)
+        QApplication::restoreOverrideCursor();
+    else if (currentAppCursor == CursorDefault)
+        QApplication::setOverrideCursor(cursorOf(cursor));
+    else
+        QApplication::changeOverrideCursor(cursorOf(cursor));
+    currentAppCursor = cursor;
+}
+
+NoteNode::NoteNode(const std::string& caption, const std::string& fileName) : m_caption(caption)
+{
+    record.fileName = fileName;
+    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
+}
+
+void NoteNode::setCaption(const std::string& caption)
+{
+    m_caption = caption;
+    emitDataChanged();
+}
+
+QVariant NoteNode::data(int column, int role) const
+{
+    if (column == 0) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return bytesToScreen(m_caption);
+        if (role == Qt::DecorationRole)
+            return nodeIcon();
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setIndentation(19);
+    setIconSize(QSize(16, 16));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setUniformRowHeights(true);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+    setItemDelegate(new DropHighlight(this));
+    // Hot spots at the top-left pixel, where the bar of "before" is drawn.
+    cursors().try_emplace(CursorNodeInsert, QPixmap(QStringLiteral(":/cursors/NODEINSERT.xpm")), 0, 0);
+    cursors().try_emplace(CursorNodeChild, QPixmap(QStringLiteral(":/cursors/NODECHILD.xpm")), 0, 0);
+}
+
+NoteNode* NoteTree::selected() const
+{
+    return static_cast<NoteNode*>(currentItem());
+}
+
+std::vector<NoteNode*> NoteTree::nodesInOrder() const
+{
+    std::vector<NoteNode*> out;
+    std::vector<QTreeWidgetItem*> stack;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        stack.push_back(topLevelItem(i));
+    while (!stack.empty()) {
+        QTreeWidgetItem* it = stack.back();
+        stack.pop_back();
+        out.push_back(nodeOf(it));
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.push_back(it->child(i));
+    }
+    return out;
+}
+
+std::vector<TreeRow> NoteTree::rows() const
+{
+    std::vector<TreeRow> out;
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        stack.emplace_back(topLevelItem(i), 0);
+    while (!stack.empty()) {
+        auto [it, depth] = stack.back();
+        stack.pop_back();
+        const NoteNode* n = nodeOf(it);
+        out.push_back({depth, n->caption(), n->record.fileName});
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.emplace_back(it->child(i), depth + 1);
+    }
+    return out;
+}
+
+void NoteTree::setRows(const std::vector<TreeRow>& rows)
+{
+    clear();
+    // The items are linked up detached and inserted in one call: much faster for
+    // large trees than inserting them one by one into the view.
+    QList<QTreeWidgetItem*> top;
+    std::vector<QTreeWidgetItem*> parents;
+    for (const TreeRow& r : rows) {
+        auto* n = new NoteNode(r.caption, r.fileName); // owned by its parent or the tree below
+        const size_t depth = std::min<size_t>(size_t(std::max(r.depth, 0)), parents.size());
+        parents.resize(depth);
+        if (depth == 0)
+            top.append(n);
+        else
+            parents.back()->addChild(n);
+        parents.push_back(n);
+    }
+    addTopLevelItems(top);
+}
+
+void NoteTree::editCaption(NoteNode* node)
+{
+    if (!node)
+        return;
+    scrollToItem(node);
+    editItem(node, 0);
+}
+
+void NoteTree::endCaptionEdit()
+{
+    if (!isEditing())
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool NoteTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool started = QTreeWidget::edit(index, trigger, event);
+    if (started)
+        m_editedNode = nodeOf(itemFromIndex(index));
+    return started;
+}
+
+void NoteTree::commitData(QWidget* editor)
+{
+    // Only a confirmed edit arrives here (Enter or the editor losing the focus);
+    // Esc closes the editor without committing.
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    NoteNode* node = m_editedNode;
+    m_editedNode = nullptr;
+    if (line && node)
+        emit captionEdited(node, line->text());
+}
+
+// ---- Drag and drop ---------------------------------------------------------
+// Qt grabs the mouse for the widget that took a press until its release, so the
+// moves and the release of a drag come here also when the pointer has left
+// the tree. Positions are the viewport's.
+
+void NoteTree::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    QTreeWidgetItem* node = itemAt(p);
+    if (e->button() == Qt::LeftButton) {
+        if (node) {
+            m_downX = p.x();
+            m_downY = p.y();
+            m_leftDown = true;
+        }
+        QTreeWidget::mousePressEvent(e); // selects the node: the note switch runs
+        if (node)
+            m_tracking = true;
+        return;
+    }
+    if (e->button() == Qt::RightButton && node) {
+        // The view itself never sees this press: it would start a selection
+        // of its own, and a right drag moves nodes like a left one.
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        if (node != currentItem())
+            setCurrentItem(node);
+        m_downX = p.x();
+        m_downY = p.y();
+        m_rightDown = true;
+        m_tracking = true;
+        e->accept();
+        return;
+    }
+    QTreeWidget::mousePressEvent(e);
+}
+
+void NoteTree::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    if (m_tracking && (std::abs(p.x() - m_downX) >= dragDistance || std::abs(p.y() - m_downY) >= dragDistance)) {
+        m_dragging = true;
+        endCaptionEdit();
+    }
+    if (m_dragging)
+        dragOverStep(viewport()->mapToGlobal(p));
+    // With a button down the view would select the rows the pointer crosses,
+    // and each of them would switch notes; it sees every move without buttons.
+    QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), Qt::NoButton, Qt::NoButton,
+                      e->modifiers(), e->pointingDevice());
+    QTreeWidget::mouseMoveEvent(&plain);
+}
+
+void NoteTree::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool left = e->button() == Qt::LeftButton;
+    if (!left && e->button() != Qt::RightButton) {
+        QTreeWidget::mouseReleaseEvent(e);
+        return;
+    }
+    const QPoint p = e->position().toPoint();
+    const bool pressWasOurs = left ? m_leftDown : m_rightDown;
+    (left ? m_leftDown : m_rightDown) = false;
+    m_tracking = false;
+    const bool dropped = m_dragging;
+    if (m_dragging) {
+        m_dragging = false;
+        dropStep(viewport()->mapToGlobal(p), left ? 0 : 1);
+    }
+    setAppCursor(CursorDefault);
+    if (dropped) {
+        // The view would take this release for a click on the row under the
+        // pointer and might start a caption edit there.
+        e->accept();
+        return;
+    }
+    if (left) {
+        QTreeWidget::mouseReleaseEvent(e);
+        return;
+    }
+    if (!pressWasOurs)
+        QTreeWidget::mouseReleaseEvent(e);
+    if (m_contextMenu)
+        m_contextMenu->popup(viewport()->mapToGlobal(p));
+    e->accept();
+}
+
+void NoteTree::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The menu of a right click opens at the release, once it is clear that the
+    // button did not drag; only the keyboard's menu key opens it here.
+    e->accept();
+    if (e->reason() == QContextMenuEvent::Mouse || !m_contextMenu)
+        return;
+    const QRect row = currentItem() ? visualItemRect(currentItem()) : QRect();
+    const QPoint at = row.isValid() && viewport()->rect().intersects(row) ? row.center() : QPoint(0, 0);
+    m_contextMenu->popup(viewport()->mapToGlobal(at));
+}
+
+NoteTree* NoteTree::treeAt(const QPoint& global)
+{
+    // The viewport, the scroll bars and the frame all belong to the tree.
+    for (QWidget* w = QApplication::widgetAt(global); w; w = w->parentWidget()) {
+        if (auto* tree = qobject_cast<NoteTree*>(w))
+            return tree;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void NoteTree::dragOverStep(const QPoint& global)
+{
+    bool accept = false;
+    short cursor = CursorUnchosen;
+    NoteTree* target = treeAt(global);
+    if (target && target->m_onDragOver) {
+        const QPoint p = target->viewport()->mapFromGlobal(global);
+        target->m_onDragOver(this, p.x(), p.y(), accept, cursor);
+        if (accept)
+            m_lastTarget = target;
+    } else {
+        if (m_lastTarget && m_lastTarget->m_onDragOver) {
+            bool ignored = false;
+            short ignoredCursor = CursorUnchosen;
+            m_lastTarget->m_onDragOver(this, -1, -1, ignored, ignoredCursor); // the drag has left it
+        }
+        m_lastTarget = nullptr;
+        accept = false;
+    }
+    if (!accept)
+        setAppCursor(CursorNo);
+    else
+        setAppCursor(cursor == CursorUnchosen ? CursorNodeInsert : cursor);
+}
+
+void NoteTree::dropStep(const QPoint& global, int button)
+{
+    NoteTree* target = treeAt(global);
+    if (!target || !target->m_onDrop)
+        return;
+    const QPoint p = target->viewport()->mapFromGlobal(global);
+    target->m_onDrop(this, p.x(), p.y(), button, appCursor());
+}
+
+void NoteTree::postPointerMove()
+{
+    // Made here rather than by moving the system's pointer: the drag goes on
+    // from the pointer's present place, and nothing outside the program sees it.
+    const QPoint global = QCursor::pos();
+    const QPoint local = viewport()->mapFromGlobal(global);
+    QCoreApplication::postEvent(viewport(), new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton,
+                                                            QGuiApplication::mouseButtons(),
+                                                            QGuiApplication::keyboardModifiers()));
+}
+
+void NoteTree::setDropTarget(QTreeWidgetItem* node)
+{
+    if (node == m_dropTarget)
+        return;
+    QTreeWidgetItem* old = m_dropTarget;
+    m_dropTarget = node;
+    if (old)
+        old->setData(0, dropHighlightRole, QVariant());
+    if (node)
+        node->setData(0, dropHighlightRole, true);
+    // The selected row's look depends on whether there is a target at all.
+    viewport()->update();
+}
+
+bool NoteTree::moveTo(NoteNode* node, QTreeWidgetItem* target, Attach mode)
+{
+    if (!node || !target)
+        return false;
+    for (QTreeWidgetItem* p = target; p; p = p->parent())
+        if (p == node)
+            return false;
+    const bool wasCurrent = currentItem() == node;
+    {
+        // Taking the current node out moves the selection for a moment; the
+        // tree's own signals stay quiet, so no note is saved or loaded.
+        const QSignalBlocker quiet(this);
+        if (QTreeWidgetItem* old = node->parent())
+            old->takeChild(old->indexOfChild(node));
+        else
+            takeTopLevelItem(indexOfTopLevelItem(node));
+        QTreeWidgetItem* parent = mode == Attach::AddChild ? target : target->parent();
+        const int count = parent ? parent->childCount() : topLevelItemCount();
+        const int index = mode != Attach::Insert ? count
+                          : parent                ? parent->indexOfChild(target)
+                                                  : indexOfTopLevelItem(target);
+        if (parent)
+            parent->insertChild(index, node);
+        else
+            insertTopLevelItem(index, node);
+        if (wasCurrent)
+            setCurrentItem(node);
+        if (parent)
+            parent->setExpanded(true);
+    }
+    return true;
+}

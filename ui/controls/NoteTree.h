@@ -1,0 +1,124 @@
+// The tree control of the main window. Each node carries its caption as the
+// stored bytes and its NodeRecord; what the tree shows is the caption converted
+// for the screen. Caption edits are reported through Edited instead of being
+// written into the item, so the window decides the final caption.
+//
+// Nodes are dragged by the control's own mouse handling, not by Qt's drag and
+// drop: a press on a node followed by a move of five pixels starts a drag,
+// every further move asks the tree under the pointer (m_onDragOver) whether it
+// takes the drag and which cursor to show, and the release delivers the drop
+// there (m_onDrop). The drag may end over another tree control.
+#pragma once
+#include "core/storage/TreeFile.h"
+#include "core/tree/TreeDrop.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMenu;
+class NoteTree;
+
+class NoteNode : public QTreeWidgetItem {
+public:
+    NoteNode(const std::string& caption, const std::string& fileName);
+    const std::string& caption() const { return m_caption; }
+    void setCaption(const std::string& caption);
+    NodeRecord record;
+
+    // The shown caption and the picture are made when the view asks for them,
+    // from the bytes: a notebook of 100,000 nodes then stores no second copy of
+    // every caption, and fills the tree about twice as fast.
+    QVariant data(int column, int role) const override;
+
+private:
+    std::string m_caption;
+};
+
+// Source is the tree where the drag started; X, Y are viewport coordinates of
+// the tree whose handler runs, or -1, -1 when the drag has left it. The handler
+// sets Accept and may set cursor (left at CursorUnchosen it shows CursorNodeInsert).
+using DragOverHandler = std::function<void(QObject* source, int x, int y, bool& accept, short& cursor)>;
+// Button: 0 the left button carried the drag, 1 the right one. cursor is the
+// cursor shown at the release.
+using DropHandler = std::function<void(QObject* source, int x, int y, int button, short cursor)>;
+
+// The application's cursor, which overrides every window's cursor while it is
+// not CursorDefault. It is only assigned when it changes.
+short appCursor();
+void setAppCursor(short cursor);
+
+class NoteTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit NoteTree(QWidget* parent = nullptr);
+
+    DragOverHandler m_onDragOver;
+    DropHandler m_onDrop;
+    // Opened by a right click that did not drag, and by the keyboard's menu key.
+    QMenu* m_contextMenu = nullptr;
+
+    bool tracking() const { return m_tracking; }
+    bool dragging() const { return m_dragging; }
+
+    // The drop highlight: one node drawn as the drop target, or none.
+    void setDropTarget(QTreeWidgetItem* node);
+    QTreeWidgetItem* dropTarget() const { return m_dropTarget; }
+
+    // How a moved node is attached to Target: as its last sibling, as its last
+    // child, or just before it.
+    enum class Attach { Add, AddChild, Insert };
+    // Moves Node with its subtree. No selection signal is raised, the current
+    // node stays current, Node's descendants come back collapsed and its new
+    // parent is expanded. Returns false, moving nothing, when Target is Node or
+    // lies inside Node's subtree.
+    bool moveTo(NoteNode* node, QTreeWidgetItem* target, Attach mode);
+
+    // Makes the tree receive one mouse move at the pointer's present place, so
+    // a drag re-evaluates what lies under it after the rows have scrolled.
+    void postPointerMove();
+
+    NoteNode* selected() const;
+    static NoteNode* nodeOf(QTreeWidgetItem* item) { return static_cast<NoteNode*>(item); }
+
+    // Pre-order walk over every node, expanded or not.
+    std::vector<NoteNode*> nodesInOrder() const;
+    // The nodes as rows for the tree file.
+    std::vector<TreeRow> rows() const;
+    // Replaces the whole tree with the rows, in one batch.
+    void setRows(const std::vector<TreeRow>& rows);
+
+    // Starts in-place editing of the node's caption.
+    void editCaption(NoteNode* node);
+    // Confirms a caption edit in progress, as Enter would.
+    void endCaptionEdit();
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+
+signals:
+    void captionEdited(NoteNode* node, const QString& text);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    static NoteTree* treeAt(const QPoint& global);
+    void dragOverStep(const QPoint& global);
+    void dropStep(const QPoint& global, int button);
+
+    NoteNode* m_editedNode = nullptr;
+    bool m_tracking = false;
+    bool m_leftDown = false;
+    bool m_rightDown = false;
+    bool m_dragging = false;
+    int m_downX = 0;
+    int m_downY = 0;
+    QPointer<NoteTree> m_lastTarget; // the tree that last accepted the drag
+    QTreeWidgetItem* m_dropTarget = nullptr;
+};

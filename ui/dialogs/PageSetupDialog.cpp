@@ -1,0 +1,187 @@
+#include "ui/dialogs/PageSetupDialog.h"
+
+#include "ui/controls/GlyphButton.h"
+#include "core/platform/Encoding.h"
+#include "ui/print/PrinterDevice.h"
+#include "ui/WindowHelpers.h"
+#include "core/print/MarginText.h"
+#include "ui/main/MainWindow.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text, int left, int top)
+{
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->move(left, top);
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top)
+{
+    auto* e = new QLineEdit(QStringLiteral("1.0"), parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(left, top, 58, 21);
+    return e;
+}
+
+GlyphButton* makeButton(QWidget* parent, const char* name, const char* text, int left, int top, int width)
+{
+    auto* b = new GlyphButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(text));
+    b->setGeometry(left, top, width, 25);
+    return b;
+}
+
+} // namespace
+
+PageSetupDialog::PageSetupDialog(MainWindow* main) : QDialog(main), m_mainWindow(main)
+{
+    setObjectName(QStringLiteral("pageSetupDialog"));
+    setWindowTitle(QStringLiteral("Quillet - Page Setup"));
+    setFixedDialog(this, 388, 194);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+
+    m_fontGroup = new QGroupBox(QStringLiteral("Font"), this);
+    m_fontGroup->setObjectName(QStringLiteral("fontGroup"));
+    m_fontGroup->setGeometry(4, 2, 237, 158);
+    m_fontDescription = new QPlainTextEdit(m_fontGroup);
+    m_fontDescription->setObjectName(QStringLiteral("fontDescription"));
+    m_fontDescription->setGeometry(8, 16, 220, 103);
+    m_fontDescription->setReadOnly(true);
+    m_fontDescription->setFocusPolicy(Qt::NoFocus);
+    m_fontDescription->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_fontDescription->setPlainText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrstuvwxyz\n0123456789"));
+    m_pickFontButton = makeButton(m_fontGroup, "pickFontButton", "Pick Font...", 137, 125, 92);
+
+    m_marginsGroup = new QGroupBox(QStringLiteral("Margins"), this);
+    m_marginsGroup->setObjectName(QStringLiteral("marginsGroup"));
+    m_marginsGroup->setGeometry(247, 2, 138, 158);
+    m_leftLabel = makeLabel(m_marginsGroup, "leftLabel", "Left:", 8, 18);
+    m_leftEdit = makeEdit(m_marginsGroup, "leftEdit", 8, 35);
+    m_rightLabel = makeLabel(m_marginsGroup, "rightLabel", "Right:", 72, 18);
+    m_rightEdit = makeEdit(m_marginsGroup, "rightEdit", 72, 35);
+    m_topLabel = makeLabel(m_marginsGroup, "topLabel", "Top:", 8, 63);
+    m_topEdit = makeEdit(m_marginsGroup, "topEdit", 8, 79);
+    m_bottomLabel = makeLabel(m_marginsGroup, "bottomLabel", "Bottom:", 72, 63);
+    m_bottomEdit = makeEdit(m_marginsGroup, "bottomEdit", 72, 79);
+    m_unitsLabel = makeLabel(m_marginsGroup, "unitsLabel", "Unit of measure:", 8, 109);
+    m_unitsBox = new QComboBox(m_marginsGroup);
+    m_unitsBox->setObjectName(QStringLiteral("unitsBox"));
+    m_unitsBox->setGeometry(8, 125, 123, 21);
+    m_unitsBox->addItems({QStringLiteral("Inches"), QStringLiteral("Centimeters"), QStringLiteral("Pixels")});
+
+    m_okButton = makeButton(this, "okButton", "OK", 148, 166, 75);
+    m_okButton->setModalResult(1);
+    m_cancelButton = makeButton(this, "cancelButton", "Cancel", 229, 166, 75);
+    m_cancelButton->setModalResult(2);
+    // No help topic is written for this dialog, so the button does nothing.
+    m_helpButton = makeButton(this, "helpButton", "Help", 310, 166, 75);
+
+    setTabOrder(m_cancelButton, m_helpButton);
+    setTabOrder(m_helpButton, m_pickFontButton);
+    setTabOrder(m_pickFontButton, m_leftEdit);
+    setTabOrder(m_leftEdit, m_rightEdit);
+    setTabOrder(m_rightEdit, m_topEdit);
+    setTabOrder(m_topEdit, m_bottomEdit);
+    setTabOrder(m_bottomEdit, m_unitsBox);
+    setTabOrder(m_unitsBox, m_okButton);
+    m_cancelButton->setFocus();
+
+    connect(m_unitsBox, &QComboBox::currentIndexChanged, this, &PageSetupDialog::showMarginsInUnit);
+    connect(m_pickFontButton, &QPushButton::clicked, this, &PageSetupDialog::pickFont);
+}
+
+void PageSetupDialog::showFontDescription(const QString& face, int size)
+{
+    QTextCursor c(m_fontDescription->document()->firstBlock());
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(QStringLiteral("%1 - %2 pt.").arg(face).arg(size));
+}
+
+void PageSetupDialog::loadPageSetup(const PrintOptions& opt, std::optional<PrinterMetrics> metrics)
+{
+    if (metrics) {
+        m_metrics = *metrics;
+    } else {
+        // Without a printer every metric is 0.
+        std::unique_ptr<PrintDevice> dev = openPrinterContext(true);
+        m_metrics = dev ? readPrinterMetrics(*dev) : PrinterMetrics{};
+    }
+    m_fontDescription->setFont(makeFont(opt.fontName, opt.fontSize, opt.fontStyle));
+    showFontDescription(bytesToScreen(opt.fontName), opt.fontSize);
+    std::copy(std::begin(opt.margins), std::end(opt.margins), m_margins);
+    resolveMargins(m_metrics, m_margins);
+    // A unit not in the list leaves it without a selection; margins then show in pixels.
+    m_unitsBox->setCurrentIndex(opt.units <= MarginUnit::Pixels ? int(opt.units) : -1);
+    showMarginsInUnit();
+}
+
+void PageSetupDialog::showMarginsInUnit()
+{
+    // Always the margins of the dialog's opening: what was typed is dropped.
+    const int unit = m_unitsBox->currentIndex();
+    m_leftEdit->setText(marginText(m_metrics, m_margins[0], true, unit));
+    m_topEdit->setText(marginText(m_metrics, m_margins[1], false, unit));
+    m_rightEdit->setText(marginText(m_metrics, m_margins[2], true, unit));
+    m_bottomEdit->setText(marginText(m_metrics, m_margins[3], false, unit));
+}
+
+void PageSetupDialog::pickFont()
+{
+    QFontDialog* dlg = m_mainWindow->m_fontDialog;
+    // A face the system only substitutes ("Courier New" here) is not in the
+    // dialog's list, which would then offer some other face; it is shown as
+    // the face that actually draws the memo.
+    dlg->setCurrentFont(fontForDialog(m_fontDescription->font()));
+    // The memo takes the font only on OK, so there is nothing to apply.
+    auto* apply = dlg->findChild<QPushButton*>(QStringLiteral("fontApplyButton"));
+    if (apply)
+        apply->hide();
+    m_mainWindow->m_fontApply = nullptr;
+    if (dlg->exec() == QDialog::Accepted) {
+        const QFont f = dlg->selectedFont();
+        m_fontDescription->setFont(f);
+        showFontDescription(f.family(), f.pointSize());
+    }
+    if (apply)
+        apply->show();
+}
+
+bool PageSetupDialog::storePageSetup(PrintOptions& opt)
+{
+    const std::string oldName = opt.fontName;
+    readFont(m_fontDescription->font(), opt.fontName, opt.fontSize, opt.fontStyle);
+    // A face the user did not change keeps its stored bytes.
+    if (m_fontDescription->font().family() == bytesToScreen(oldName))
+        opt.fontName = oldName;
+    std::copy(std::begin(m_margins), std::end(m_margins), opt.margins);
+    const int unit = m_unitsBox->currentIndex();
+    opt.units = uint8_t(unit); // no selection is kept as 255
+    const QLineEdit* edits[4] = {m_leftEdit, m_topEdit, m_rightEdit, m_bottomEdit};
+    for (int i = 0; i < 4; ++i) {
+        const MarginRead r = readMargin(m_metrics, edits[i]->text(), i % 2 == 0, unit);
+        if (!r.ok()) {
+            showErrorBox(parentWidget(), r.error);
+            return false;
+        }
+        opt.margins[i] = r.pixels;
+    }
+    return true;
+}
