@@ -8,6 +8,7 @@
 #include "core/storage/OptionsFile.h"
 #include "ui/WindowHelpers.h"
 #include "core/datetime/DateStamp.h"
+#include "core/datetime/LocalePatterns.h"
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
 
@@ -59,18 +60,18 @@ int main(int argc, char** argv)
     {
         QStringList args = QCoreApplication::arguments();
         args.removeFirst();
-        auto m_main = std::make_unique<MainWindow>(locations, options, args, formats);
+        auto window = std::make_unique<MainWindow>(locations, options, args, formats);
         // Lives until the end, owned by the main window; only hidden and shown.
-        m_main->m_findDialog = new FindDialog(m_main.get());
+        window->m_findDialog = new FindDialog(window.get());
 
-        running = m_main.get();
+        running = window.get();
         // The end of the session closes the window the ordinary way too.
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, m_main.get(),
-                         [w = m_main.get()](QSessionManager&) { w->forceClose(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, window.get(),
+                         [w = window.get()](QSessionManager&) { w->forceClose(); });
 
-        QObject::connect(&guard, &InstanceGuard::activated, m_main.get(), &MainWindow::restoreFromTray);
+        QObject::connect(&guard, &InstanceGuard::activated, window.get(), &MainWindow::bringToFront);
 
-        m_main->show();
+        window->show();
         QApplication::exec();
         running = nullptr;
     }

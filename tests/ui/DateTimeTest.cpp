@@ -13,6 +13,7 @@
 #include "ui/dialogs/DateFormatDialog.h"
 #include "ui/dialogs/HelpWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/EditorCommands.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,7 +46,7 @@ protected:
     void start()
     {
         w = std::make_unique<MainWindow>(l, options, QStringList(), formats);
-        w->m_clock = [] { return fixed; };
+        w->editorCommands()->m_clock = [] { return fixed; };
         w->show();
         QCoreApplication::processEvents();
     }
@@ -81,7 +82,7 @@ protected:
                 dlg->done(2);
             }
         });
-        w->editDateFormat();
+        w->editorCommands()->editDateFormat();
     }
     bool closed = true;
 };
@@ -114,12 +115,12 @@ TEST_F(DateTime, InsertsByModeAtTheCaretOutsideTheUndoHistory)
         options.insertMode = c.mode;
         edit(QStringLiteral("abcd"), 2, 2);
         w->m_editor->insertPlainText(QStringLiteral("x")); // something Undo could take back
-        w->insertDate();
+        w->editorCommands()->insertDate();
         const QString inserted = QString::fromLatin1(c.inserted);
         EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("abx") + inserted + QStringLiteral("cd"));
         EXPECT_EQ(caret(), 3 + inserted.size());
         EXPECT_EQ(w->focusWidget(), w->m_editor);
-        w->undo();
+        w->editorCommands()->undo();
         if (!inserted.isEmpty()) {
             EXPECT_TRUE(w->m_editor->toPlainText().contains(QStringLiteral("abx") + inserted));
         }
@@ -132,7 +133,7 @@ TEST_F(DateTime, ASelectionIsKeptAfterTheInsertedText)
     options.insertMode = 0;
     start();
     edit(QStringLiteral("hello world"), 11, 6); // selected backwards: the start is still the left end
-    w->insertDate();
+    w->editorCommands()->insertDate();
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("hello 03/02/2001 world"));
     EXPECT_EQ(caret(), 17);
     EXPECT_FALSE(w->m_editor->textCursor().hasSelection());
@@ -146,7 +147,7 @@ TEST_F(DateTime, PatternsAreTrimmedForGoodAndABlankOneReadsAsC)
     options.insertMode = 2;
     start();
     edit(QString(), 0, 0);
-    w->insertDate();
+    w->editorCommands()->insertDate();
     // c: the short date and, the time not being midnight, the long time.
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("2/3/01 09:05:07 09:05 "));
     EXPECT_EQ(options.datePattern, "");

@@ -9,6 +9,7 @@
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/TreeCommands.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -378,7 +379,7 @@ TEST_F(TreeDrag, ADragConfirmsACaptionEditInProgress)
 {
     start();
     select("C");
-    w->renameNote();
+    w->treeCommands()->renameNote();
     auto* editor = tree()->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("Cee"));

@@ -12,6 +12,7 @@
 #include "core/storage/TreeFile.h"
 #include "ui/dialogs/QuestionBox.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NoteSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -212,7 +213,7 @@ TEST_F(EditorCommands, DeleteAllEmptiesTheEditorOnYesAndLeavesTheFileUntilTheNex
         EXPECT_EQ(dir.read("Text Files/A.txt"), "old text");
     }
     // Not modified, so the autosave passes it by; Save writes the empty note.
-    w->autosave();
+    w->noteSession()->autosave();
     EXPECT_EQ(dir.read("Text Files/A.txt"), "old text");
     w->saveNote();
     EXPECT_EQ(dir.read("Text Files/A.txt"), "");
@@ -222,17 +223,17 @@ TEST_F(EditorCommands, AFontAppliedInTheDialogStaysWhenTheDialogIsCancelled)
 {
     const struct {
         const char* name;
-        void (MainWindow::*command)();
+        const char* action;
         bool ok;
     } cases[] = {
-        {"text font, Apply then Cancel", &MainWindow::chooseTextFont, false},
-        {"tree font, Apply then Cancel", &MainWindow::chooseTreeFont, false},
-        {"text font, OK", &MainWindow::chooseTextFont, true},
+        {"text font, Apply then Cancel", "textFontAction", false},
+        {"tree font, Apply then Cancel", "treeFontAction", false},
+        {"text font, OK", "textFontAction", true},
     };
     int size = 15;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget* target = c.command == &MainWindow::chooseTextFont ? static_cast<QWidget*>(editor()) : w->m_tree;
+        QWidget* target = std::string(c.action) == "textFontAction" ? static_cast<QWidget*>(editor()) : w->m_tree;
         QWidget* other = target == editor() ? static_cast<QWidget*>(w->m_tree) : editor();
         const QFont otherFont = other->font();
         const QFont chosen(QStringLiteral("Liberation Serif"), ++size);
@@ -256,7 +257,7 @@ TEST_F(EditorCommands, AFontAppliedInTheDialogStaysWhenTheDialogIsCancelled)
             afterApply = target->font();
             fonts->reject();
         });
-        (w.get()->*c.command)();
+        action(c.action)->trigger();
         EXPECT_TRUE(effectsHidden);
         EXPECT_TRUE(sampleShown);
         if (!c.ok) {
@@ -334,11 +335,11 @@ TEST_F(EditorCommands, ToolbarButtonsFollowTheSelectionAtOnceAndTheClipboardAtTh
 
 TEST_F(EditorCommands, MenuItemsAreSetEachTimeTheirMenuOpens)
 {
-    auto* edit1 = w->findChild<QMenu*>(QStringLiteral("editMenu"));
-    auto* m_editorMenu = w->findChild<QMenu*>(QStringLiteral("editorMenu"));
+    auto* editMenu = w->findChild<QMenu*>(QStringLiteral("editMenu"));
+    auto* editorMenu = w->findChild<QMenu*>(QStringLiteral("editorMenu"));
     // The Edit menu as it drops down, the editor's menu as a right click opens it.
     auto states = [&](QMenu* menu, std::initializer_list<const char*> names) {
-        if (menu == edit1)
+        if (menu == editMenu)
             emit menu->aboutToShow();
         else
             emit editor()->customContextMenuRequested(QPoint(5, 5));
@@ -350,14 +351,14 @@ TEST_F(EditorCommands, MenuItemsAreSetEachTimeTheirMenuOpens)
     };
     editor()->setPlainText(QStringLiteral("abc"));
     QApplication::clipboard()->clear();
-    EXPECT_EQ(states(edit1, {"undoAction", "cutAction", "copyAction", "pasteAction", "deleteTextAction", "selectAllAction", "deleteAllAction"}), "0000011");
-    EXPECT_EQ(states(m_editorMenu, {"editorCutAction", "editorCopyAction", "editorPasteAction", "editorDeleteAction", "editorSelectAllAction"}), "00001");
+    EXPECT_EQ(states(editMenu, {"undoAction", "cutAction", "copyAction", "pasteAction", "deleteTextAction", "selectAllAction", "deleteAllAction"}), "0000011");
+    EXPECT_EQ(states(editorMenu, {"editorCutAction", "editorCopyAction", "editorPasteAction", "editorDeleteAction", "editorSelectAllAction"}), "00001");
     select(0, 2);
     QTest::keyClicks(editor(), QStringLiteral("x"));
     select(0, 1);
     setClipboardText(QStringLiteral("t"));
-    EXPECT_EQ(states(edit1, {"undoAction", "cutAction", "copyAction", "pasteAction", "deleteTextAction", "selectAllAction", "deleteAllAction"}), "1111111");
-    EXPECT_EQ(states(m_editorMenu, {"editorCutAction", "editorCopyAction", "editorPasteAction", "editorDeleteAction", "editorSelectAllAction"}), "11111");
+    EXPECT_EQ(states(editMenu, {"undoAction", "cutAction", "copyAction", "pasteAction", "deleteTextAction", "selectAllAction", "deleteAllAction"}), "1111111");
+    EXPECT_EQ(states(editorMenu, {"editorCutAction", "editorCopyAction", "editorPasteAction", "editorDeleteAction", "editorSelectAllAction"}), "11111");
 }
 
 TEST_F(EditorCommands, WordWrapFromTheMenuAndTheToolbarAlwaysAgree)

@@ -11,6 +11,7 @@
 #include "core/storage/TreeFile.h"
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NoteSession.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,7 +359,7 @@ TEST_F(FindDialogTest, AWalkEndsCleanlyWhenTheTreeChangesOrTheDialogCloses)
          [](MainWindow& m, FindDialog&) { std::unique_ptr<QTreeWidgetItem>(m.m_tree->takeTopLevelItem(2)); }},
         {"a node is moved",
          [](MainWindow& m, FindDialog&) { m.m_tree->insertTopLevelItem(0, m.m_tree->takeTopLevelItem(2)); }},
-        {"a node is added", [](MainWindow& m, FindDialog&) { m.addNote(nullptr, "D"); }},
+        {"a node is added", [](MainWindow& m, FindDialog&) { m.noteSession()->addNote(nullptr, "D"); }},
         {"the dialog is closed", [](MainWindow&, FindDialog& d) { d.close(); }},
     };
     for (const Case& c : cases) {

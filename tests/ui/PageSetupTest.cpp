@@ -10,6 +10,8 @@
 #include "core/storage/TreeFile.h"
 #include "ui/dialogs/PageSetupDialog.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/FontChooser.h"
+#include "ui/main/PrintCommands.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -86,7 +88,7 @@ protected:
     }
     std::unique_ptr<PageSetupDialog> open(const PrintOptions& opt, const PrinterMetrics& m)
     {
-        auto d = std::make_unique<PageSetupDialog>(w.get());
+        auto d = std::make_unique<PageSetupDialog>(w.get(), w->fontChooser());
         d->loadPageSetup(opt, m);
         return d;
     }
@@ -271,7 +273,7 @@ TEST_F(PageSetup, AnUnreadableMarginStopsTheStoreWhereItFails)
         });
         d->m_okButton->click();
     });
-    w->pageSetup();
+    w->printCommands()->pageSetup();
     EXPECT_EQ(message, "'1.2.3' is not a valid floating point value");
     EXPECT_TRUE(dialogGone);
     EXPECT_EQ(options.print.units, 0);
@@ -300,7 +302,7 @@ TEST_F(PageSetup, WithoutAPrinterMarginsShowAndStoreAsNothing)
         d->m_leftEdit->setText(QStringLiteral("5"));
         d->m_okButton->click();
     });
-    w->pageSetup();
+    w->printCommands()->pageSetup();
     EXPECT_EQ(seen, (MarginTexts{"0.00", "0.00", "0.00", "0.00"}));
     EXPECT_EQ(std::vector<int32_t>(options.print.margins, options.print.margins + 4),
               (std::vector<int32_t>{0, 0, 0, 0}));
@@ -317,7 +319,7 @@ TEST_F(PageSetup, APickedFontIsStoredOnOkOnly)
             break;
         }
     ASSERT_FALSE(family.isEmpty());
-    auto* apply = w->m_fontDialog->findChild<QPushButton*>(QStringLiteral("fontApplyButton"));
+    auto* apply = w->fontChooser()->dialog()->findChild<QPushButton*>(QStringLiteral("fontApplyButton"));
     ASSERT_TRUE(apply);
 
     for (const bool ok : {false, true}) {
@@ -327,11 +329,11 @@ TEST_F(PageSetup, APickedFontIsStoredOnOkOnly)
         bool applyShown = true, handler = true;
         QFont picked;
         QString line, offered;
-        w->m_fontApply = [](const QFont&) {};
+        w->fontChooser()->setApplyHandler([](const QFont&) {});
         onNextModalOf<PageSetupDialog>([&](PageSetupDialog* d) {
             onNextModalOf<QFontDialog>([&](QFontDialog* f) {
                 applyShown = apply->isVisible();
-                handler = bool(w->m_fontApply);
+                handler = w->fontChooser()->hasApplyHandler();
                 offered = f->currentFont().family();
                 f->setCurrentFont(QFont(family, 14));
                 picked = f->currentFont();
@@ -341,7 +343,7 @@ TEST_F(PageSetup, APickedFontIsStoredOnOkOnly)
             line = firstLine(*d);
             ok ? d->m_okButton->click() : d->m_cancelButton->click();
         });
-        w->pageSetup();
+        w->printCommands()->pageSetup();
         EXPECT_FALSE(applyShown);
         EXPECT_FALSE(handler);
         EXPECT_FALSE(apply->isHidden()); // back for the font commands

@@ -12,6 +12,7 @@
 #include "core/storage/TreeFile.h"
 #include "ui/dialogs/PrintProgressDialog.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/PrintCommands.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -290,7 +291,7 @@ TEST_F(Printing, WithoutAPrinterTheWindowOpensAndClosesAndThatIsAll)
         GTEST_SKIP() << "a print queue is installed";
     forgetPrinter();
     ProgressWatch watch;
-    w->printNote(); // an error box would stop the test here
+    w->printCommands()->printNote(); // an error box would stop the test here
     EXPECT_EQ(watch.shown, std::vector<QString>{"Printing line 0 of 1"});
     EXPECT_EQ(watch.hidden, 1);
     releaseClosed();
@@ -304,7 +305,7 @@ TEST_F(Printing, NothingHappensWithoutASelectedNote)
     QCoreApplication::processEvents();
     ASSERT_EQ(w->m_tree->selected(), nullptr);
     ProgressWatch watch;
-    w->printNote();
+    w->printCommands()->printNote();
     EXPECT_TRUE(watch.shown.empty());
 }
 
@@ -330,7 +331,7 @@ TEST_F(PrintingToPdf, PrintSavesTheEditorFirstAndPrintsWhatItShows)
     // Typed but not saved; the accents must survive to the paper.
     w->m_editor->setPlainText(QStringLiteral("Cr\u00E8me br\u00FBl\u00E9e\nna\u00EFve line"));
     ProgressWatch watch;
-    w->printNote();
+    w->printCommands()->printNote();
     EXPECT_EQ(dir.read("Text Files/A.txt"), "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e\r\nna\xC3\xAFve line");
     EXPECT_FALSE(w->m_editor->document()->isModified());
     EXPECT_EQ(watch.shown, std::vector<QString>{"Printing line 0 of 2"});
@@ -348,7 +349,7 @@ TEST_F(PrintingToPdf, ANoteThatCannotBeSavedIsNotPrinted)
     QString message;
     dismissNextMessageBox(&message);
     ProgressWatch watch;
-    w->printNote();
+    w->printCommands()->printNote();
     EXPECT_EQ(message, QString::fromStdString("Cannot create file " + l.textFilesPath + "A.txt"));
     EXPECT_TRUE(watch.shown.empty());
     EXPECT_FALSE(QFileInfo::exists(pdf));
@@ -367,7 +368,7 @@ TEST_F(Printing, PrinterSetupOpensTheSystemsDialogOverTheWindow)
             d->reject();
         }
     });
-    w->printerSetup();
+    w->printCommands()->printerSetup();
     EXPECT_EQ(parent, w.get());
     EXPECT_EQ(title, "Quillet - Printer Setup");
 }

@@ -5,6 +5,7 @@
 #include "ui/WindowHelpers.h"
 #include "core/find/FindRules.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NoteSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -193,15 +194,15 @@ void FindDialog::enterHistory(const QString& t)
 
 bool FindDialog::findInNote(int p, const QString& t, QTextDocument::FindFlags options)
 {
-    QPlainTextEdit* m_editor = m_main->m_editor;
-    QTextDocument* doc = m_editor->document();
+    QPlainTextEdit* editor = m_main->m_editor;
+    QTextDocument* doc = editor->document();
     const int l = doc->characterCount() - 1; // the text without the document's closing separator
     const QTextCursor match = doc->find(t, p, options);
     if (match.isNull() || match.selectionStart() < p || match.selectionEnd() > l)
         return false;
     setStatus(found);
-    m_editor->setTextCursor(match);
-    m_editor->ensureCursorVisible();
+    editor->setTextCursor(match);
+    editor->ensureCursorVisible();
     return true;
 }
 
@@ -281,7 +282,7 @@ void FindDialog::findNext()
             QCoreApplication::processEvents();
             since.start();
         } else {
-            QCoreApplication::sendPostedEvents(main, NoteSelectedEventType);
+            main->noteSession()->deliverPendingLoad();
         }
         if (!goOn())
             return;

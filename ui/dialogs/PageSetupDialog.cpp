@@ -5,7 +5,7 @@
 #include "ui/print/PrinterDevice.h"
 #include "ui/WindowHelpers.h"
 #include "core/print/MarginText.h"
-#include "ui/main/MainWindow.h"
+#include "ui/main/FontChooser.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -49,7 +49,7 @@ GlyphButton* makeButton(QWidget* parent, const char* name, const char* text, int
 
 } // namespace
 
-PageSetupDialog::PageSetupDialog(MainWindow* main) : QDialog(main), m_mainWindow(main)
+PageSetupDialog::PageSetupDialog(QWidget* owner, FontChooser* fonts) : QDialog(owner), m_fonts(fonts)
 {
     setObjectName(QStringLiteral("pageSetupDialog"));
     setWindowTitle(QStringLiteral("Quillet - Page Setup"));
@@ -145,23 +145,11 @@ void PageSetupDialog::showMarginsInUnit()
 
 void PageSetupDialog::pickFont()
 {
-    QFontDialog* dlg = m_mainWindow->m_fontDialog;
-    // A face the system only substitutes ("Courier New" here) is not in the
-    // dialog's list, which would then offer some other face; it is shown as
-    // the face that actually draws the memo.
-    dlg->setCurrentFont(fontForDialog(m_fontDescription->font()));
     // The memo takes the font only on OK, so there is nothing to apply.
-    auto* apply = dlg->findChild<QPushButton*>(QStringLiteral("fontApplyButton"));
-    if (apply)
-        apply->hide();
-    m_mainWindow->m_fontApply = nullptr;
-    if (dlg->exec() == QDialog::Accepted) {
-        const QFont f = dlg->selectedFont();
-        m_fontDescription->setFont(f);
-        showFontDescription(f.family(), f.pointSize());
+    if (const std::optional<QFont> f = m_fonts->pick(m_fontDescription->font())) {
+        m_fontDescription->setFont(*f);
+        showFontDescription(f->family(), f->pointSize());
     }
-    if (apply)
-        apply->show();
 }
 
 bool PageSetupDialog::storePageSetup(PrintOptions& opt)

@@ -14,13 +14,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class GlyphButton;
-class MainWindow;
+class FontChooser;
 
 class PageSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    // Main lends its font dialog to "Pick Font...".
-    explicit PageSetupDialog(MainWindow* main);
+    // Fonts serves "Pick Font...".
+    PageSetupDialog(QWidget* owner, FontChooser* fonts);
 
     QGroupBox* m_fontGroup;
     QPlainTextEdit* m_fontDescription;
@@ -56,7 +56,7 @@ public:
 private:
     void showFontDescription(const QString& face, int size);
 
-    MainWindow* m_mainWindow;
+    FontChooser* m_fonts;
     PrinterMetrics m_metrics;
     int32_t m_margins[4] = {0, 0, 0, 0}; // left, top, right, bottom
 };

@@ -1,0 +1,34 @@
+// The one font dialog of the main window, shared by Text Font, Tree Font and
+// the page setup's Pick Font. Its extra Apply button sets the font on the
+// control being changed without closing the dialog.
+#pragma once
+#include <QFont>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QFontDialog;
+class QWidget;
+
+class FontChooser : public QObject {
+    Q_OBJECT
+public:
+    explicit FontChooser(QWidget* window);
+
+    QFontDialog* dialog() const { return m_dialog; }
+
+    // Opens the dialog on Target's font. Apply and OK set the font on Target;
+    // Cancel undoes nothing, so a font applied with Apply stays.
+    void choose(QWidget* target);
+    // Opens the dialog on Current for a font that is only taken on OK: Apply
+    // is hidden meanwhile. Nullopt when the dialog was cancelled.
+    std::optional<QFont> pick(const QFont& current);
+
+    // What Apply does; set by each use of the dialog.
+    void setApplyHandler(std::function<void(const QFont&)> handler) { m_apply = std::move(handler); }
+    bool hasApplyHandler() const { return bool(m_apply); }
+
+private:
+    QFontDialog* m_dialog;
+    std::function<void(const QFont&)> m_apply;
+};

@@ -1,0 +1,278 @@
+#include "ui/main/NoteSession.h"
+
+#include "core/platform/Encoding.h"
+#include "core/storage/NoteFile.h"
+#include "core/storage/RecordFile.h"
+#include "core/storage/TreeFile.h"
+#include "ui/WindowHelpers.h"
+#include "ui/controls/NoteTree.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unordered_set>
+
+#include <unistd.h>
+
+namespace {
+
+const char* const defaultFolders[] = {"ToDo", "ISP Accounts", "Email Accounts", "Message Boards", "Addresses", "Misc"};
+
+// With QUILLET_REPORT_STARTUP set, the first note load that has been handled is
+// reported once on stderr, timed from the process start (the kernel's start
+// time, so loading the libraries counts too). scripts/perf-notebook.py waits for
+// this line; otherwise it costs one test of a flag.
+void reportFirstNoteShown()
+{
+    static bool pending = qEnvironmentVariableIsSet("QUILLET_REPORT_STARTUP");
+    if (!pending)
+        return;
+    pending = false;
+    long long startTicks = -1;
+    if (std::FILE* f = std::fopen("/proc/self/stat", "r")) {
+        // The start time is field 22; the name in field 2 may hold blanks, so
+        // the fields are counted from its closing parenthesis.
+        char buf[1024] = {};
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        if (const char* p = std::strrchr(buf, ')'); p && size_t(p - buf) < n)
+            std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %lld",
+                        &startTicks);
+    }
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ms = double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6
+                      - double(startTicks) * 1e3 / double(sysconf(_SC_CLK_TCK));
+    std::fprintf(stderr, "first note shown after %.0f ms\n", startTicks < 0 ? -1.0 : ms);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+NoteSession::NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor, QLabel* statusLabel,
+                         const DataLocations& locations)
+    : QObject(window), m_window(window), m_tree(tree), m_editor(editor), m_statusLabel(statusLabel),
+      m_locations(locations)
+{
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &NoteSession::currentNodeChanged);
+}
+
+std::string NoteSession::notePath(const NoteNode* node) const
+{
+    return m_locations.textFilesPath + node->record.fileName;
+}
+
+bool NoteSession::fileNameHeldByOtherNode(const std::string& name, const NoteNode* except) const
+{
+    for (const NoteNode* n : m_tree->nodesInOrder())
+        if (n != except && n->record.fileName == name)
+            return true;
+    return false;
+}
+
+NoteNode* NoteSession::addNote(NoteNode* parent, const std::string& caption)
+{
+    // A name another node holds counts as taken, so two nodes never share a file.
+    std::unordered_set<std::string> held;
+    for (const NoteNode* n : m_tree->nodesInOrder())
+        held.insert(n->record.fileName);
+    const std::string name
+        = freeFileName(caption, m_locations.textFilesPath, [&held](const std::string& s) { return held.count(s) > 0; });
+    auto* node = new NoteNode(caption, name); // owned by the tree from here on
+    if (parent)
+        parent->addChild(node);
+    else
+        m_tree->addTopLevelItem(node);
+    return node;
+}
+
+void NoteSession::loadTree()
+{
+    if (QFileInfo::exists(QString::fromStdString(m_locations.treePath))) {
+        TreeLoad load = readTreeFile(m_locations.treePath);
+        m_treeNeedsBackup = !load.complete;
+        makeFileNamesSafe(load.rows, m_locations.textFilesPath);
+        m_tree->setRows(load.rows);
+    } else {
+        for (const char* caption : defaultFolders)
+            addNote(nullptr, caption);
+    }
+    if (m_tree->topLevelItemCount() > 0)
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
+}
+
+void NoteSession::saveTree()
+{
+    if (m_treeNeedsBackup) {
+        // The tree file was not read to its end: its bytes are kept once before
+        // the first save replaces them.
+        m_treeNeedsBackup = false;
+        const QString tree = QString::fromStdString(m_locations.treePath), backup = tree + QStringLiteral(".bak");
+        QFile::remove(backup);
+        QFile::copy(tree, backup);
+    }
+    try {
+        writeTreeFile(m_locations.treePath, m_tree->rows());
+    } catch (const RecordFileError&) {
+        // A failed tree save is not reported; the tree in memory is unaffected.
+    }
+}
+
+void NoteSession::loadNoteText(const std::string& path)
+{
+    NoteText note;
+    readNoteFile(path, note);
+    m_editor->setPlainText(note.text);
+    m_noteIsCp1252 = note.cp1252;
+    m_editor->document()->setModified(false);
+}
+
+void NoteSession::saveNoteText(const std::string& path)
+{
+    writeNoteFile(path, encodeNote(m_editor->toPlainText(), m_noteIsCp1252));
+    m_editor->document()->setModified(false);
+}
+
+bool NoteSession::saveCurrentNote()
+{
+    NoteNode* n = m_tree->selected();
+    if (!n || n != m_heldNode)
+        return true; // the note's load is still posted: the editor holds the note left, already saved
+    try {
+        saveNoteText(notePath(n));
+        return true;
+    } catch (const NoteFileError& e) {
+        showErrorBox(m_window, bytesToScreen(e.what()));
+        return false;
+    }
+}
+
+void NoteSession::autosave()
+{
+    if (m_tree->selected() && m_editor->document()->isModified())
+        saveCurrentNote();
+}
+
+void NoteSession::saveAtClose()
+{
+    if (!m_heldNode || m_tree->selected() != m_heldNode)
+        return;
+    try {
+        saveNoteText(notePath(m_heldNode));
+    } catch (const NoteFileError& e) {
+        // Only a close that could not be refused gets here with a failing save.
+        qWarning("%s", e.what());
+    }
+}
+
+void NoteSession::holdEmptyNote(NoteNode* node)
+{
+    m_editor->clear();
+    m_noteIsCp1252 = false;
+    m_editor->document()->setModified(false);
+    m_heldNode = node;
+}
+
+void NoteSession::releaseNodes(const std::vector<NoteNode*>& nodes)
+{
+    if (std::find(nodes.begin(), nodes.end(), m_heldNode) != nodes.end())
+        m_heldNode = nullptr; // the editor's text for a removed note is discarded, not saved
+}
+
+void NoteSession::showNotePath(const NoteNode* node)
+{
+    m_statusLabel->setText(bytesToScreen(notePath(node)));
+}
+
+void NoteSession::deliverPendingLoad()
+{
+    QCoreApplication::sendPostedEvents(this, NoteSelectedEventType);
+}
+
+void NoteSession::setWaitCursor(bool on)
+{
+    if (on == m_waitCursor)
+        return;
+    m_waitCursor = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool NoteSession::event(QEvent* e)
+{
+    if (e->type() == NoteSelectedEventType) {
+        showSelectedNote();
+        reportFirstNoteShown();
+        return true;
+    }
+    return QObject::event(e);
+}
+
+void NoteSession::currentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    if (m_switching)
+        return;
+    if (!leaveNote(NoteTree::nodeOf(previous))) {
+        // The note being left could not be saved: the selection stays on it,
+        // with its text still in the editor.
+        const QScopedValueRollback quiet(m_switching, true);
+        m_tree->setCurrentItem(previous);
+        setWaitCursor(false);
+        return;
+    }
+    Q_UNUSED(current);
+    // Nothing is loaded yet: the load runs when the posted event is handled.
+    QCoreApplication::postEvent(this, new QEvent(NoteSelectedEventType));
+}
+
+bool NoteSession::leaveNote(NoteNode* leaving)
+{
+    setWaitCursor(true);
+    // Only the text the editor holds for the node being left is saved. While an
+    // earlier load is still posted the editor holds the note before (saved when
+    // it was left), and a removed note's text is discarded.
+    if (!leaving || leaving != m_heldNode)
+        return true;
+    try {
+        saveNoteText(notePath(leaving));
+        return true;
+    } catch (const NoteFileError& e) {
+        setWaitCursor(false);
+        showErrorBox(m_window, bytesToScreen(e.what()));
+        return false;
+    }
+}
+
+void NoteSession::showSelectedNote()
+{
+    if (NoteNode* n = m_tree->selected()) {
+        const std::string path = notePath(n);
+        try {
+            loadNoteText(path);
+        } catch (const NoteFileError& e) {
+            setWaitCursor(false);
+            showErrorBox(m_window, bytesToScreen(e.what()));
+            // The editor still shows the note left: the selection goes back to
+            // it (or to no node when it is gone), so that text is never saved
+            // over the file that could not be read.
+            if (m_tree->selected() == n) {
+                const QScopedValueRollback quiet(m_switching, true);
+                m_tree->setCurrentItem(m_heldNode);
+            }
+            return;
+        }
+        m_heldNode = n;
+        m_statusLabel->setText(bytesToScreen(path));
+    }
+    setWaitCursor(false);
+}

@@ -1,0 +1,96 @@
+// Which note the editor holds, and the protocol that keeps each note's text in
+// its own file: the note left is saved before another is selected, the next
+// one is loaded only when the posted load event is handled, and only the text
+// loaded for a node is ever saved into that node's file. Also the tree file's
+// load and save, and the autosave.
+#pragma once
+#include "core/storage/DataLocations.h"
+
+#include <QEvent>
+#include <QObject>
+#include <string>
+
+class QLabel;
+class QPlainTextEdit;
+class QTreeWidgetItem;
+class QWidget;
+class NoteNode;
+class NoteTree;
+
+// Posted when the selection has moved to another note; its text is loaded
+// when the event is handled, not before.
+constexpr QEvent::Type NoteSelectedEventType = QEvent::Type(1125);
+
+class NoteSession : public QObject {
+    Q_OBJECT
+public:
+    // Window is the parent of the error boxes. The widgets stay the window's.
+    NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor, QLabel* statusLabel,
+                const DataLocations& locations);
+
+    const DataLocations& locations() const { return m_locations; }
+    std::string notePath(const NoteNode* node) const;
+
+    // The node whose text the editor holds: the selected node once its load has
+    // run; none after its removal.
+    NoteNode* heldNode() const { return m_heldNode; }
+
+    // The window is closing: no note file is removed from here on.
+    bool closing() const { return m_closing; }
+    void setClosing(bool closing) { m_closing = closing; }
+
+    // Reads the tree file, or makes the default folders when there is none,
+    // and selects the first node.
+    void loadTree();
+    // Writes the tree file; a failure is not reported.
+    void saveTree();
+    // Adds a node with a free file name for Caption, as the last child of
+    // Parent or at the end of the top level.
+    NoteNode* addNote(NoteNode* parent, const std::string& caption);
+    bool fileNameHeldByOtherNode(const std::string& name, const NoteNode* except) const;
+
+    void loadNoteText(const std::string& path);
+    void saveNoteText(const std::string& path); // throws NoteFileError
+    // Saves the note in the editor into the selected node's file. False when
+    // the save failed; the error has been shown.
+    bool saveCurrentNote();
+    // The ten-minute save: only a changed note is written.
+    void autosave();
+    // At the window's close: the held note is saved when it is still the
+    // selected one; a failure only goes to the log.
+    void saveAtClose();
+
+    // A new, empty note just made and selected: the editor is emptied and
+    // holds it, so leaving it saves its empty text even before its load runs.
+    void holdEmptyNote(NoteNode* node);
+    // Node and its subtree are about to leave the tree: the editor's text is
+    // discarded if it belongs to one of them.
+    void releaseNodes(const std::vector<NoteNode*>& nodes);
+    // Shows the held note's path again after its file was renamed.
+    void showNotePath(const NoteNode* node);
+
+    // Delivers a posted note load now, without handling other events.
+    void deliverPendingLoad();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void currentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    bool leaveNote(NoteNode* leaving);
+    void showSelectedNote();
+    void setWaitCursor(bool on);
+
+    QWidget* m_window;
+    NoteTree* m_tree;
+    QPlainTextEdit* m_editor;
+    QLabel* m_statusLabel;
+    DataLocations m_locations;
+
+    NoteNode* m_heldNode = nullptr;
+    bool m_closing = false;
+    bool m_switching = false;       // a selection change of our own is under way
+    bool m_waitCursor = false;
+    bool m_noteIsCp1252 = false;    // the note in the editor was read as Windows-1252
+    bool m_treeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
+};

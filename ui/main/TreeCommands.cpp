@@ -1,0 +1,229 @@
+#include "ui/main/TreeCommands.h"
+
+#include "core/platform/Encoding.h"
+#include "core/platform/FileSystem.h"
+#include "core/storage/TreeFile.h"
+#include "core/tree/TreeDrop.h"
+#include "ui/controls/NoteTree.h"
+#include "ui/dialogs/QuestionBox.h"
+#include "ui/main/NoteSession.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// The node and its descendants, in pre-order.
+std::vector<NoteNode*> subtreeOf(NoteNode* root)
+{
+    std::vector<NoteNode*> out;
+    std::vector<QTreeWidgetItem*> stack{root};
+    while (!stack.empty()) {
+        QTreeWidgetItem* it = stack.back();
+        stack.pop_back();
+        out.push_back(NoteTree::nodeOf(it));
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.push_back(it->child(i));
+    }
+    return out;
+}
+
+// Detaches a node with its subtree from the tree; the caller owns it then.
+QTreeWidgetItem* takeNode(NoteTree* tree, NoteNode* node)
+{
+    if (QTreeWidgetItem* parent = node->parent())
+        return parent->takeChild(parent->indexOfChild(node));
+    return tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
+}
+
+} // namespace
+
+TreeCommands::TreeCommands(QWidget* window, NoteTree* tree, NoteSession* session)
+    : QObject(window), m_window(window), m_tree(tree), m_session(session)
+{
+    m_expandTimer = new QTimer(this);
+    m_expandTimer->setObjectName(QStringLiteral("expandTimer"));
+    m_expandTimer->setInterval(1000);
+    connect(m_expandTimer, &QTimer::timeout, this, &TreeCommands::expandHoveredNode);
+    m_scrollTimer = new QTimer(this);
+    m_scrollTimer->setObjectName(QStringLiteral("scrollTimer"));
+    m_scrollTimer->setInterval(400);
+    connect(m_scrollTimer, &QTimer::timeout, this, &TreeCommands::scrollStep);
+    m_tree->m_onDragOver = std::bind_front(&TreeCommands::dragOver, this);
+    m_tree->m_onDrop = std::bind_front(&TreeCommands::drop, this);
+    connect(m_tree, &NoteTree::captionEdited, this, &TreeCommands::captionEdited);
+}
+
+void TreeCommands::newNote()
+{
+    m_tree->endCaptionEdit();
+    m_tree->setFocus();
+    NoteNode* node = m_session->addNote(m_tree->selected(), "New Folder");
+    for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    m_tree->scrollToItem(node);
+    m_tree->setCurrentItem(node);
+    if (m_tree->selected() != node) {
+        // The note being left could not be saved and stays selected; the new
+        // node is taken back out.
+        std::unique_ptr<QTreeWidgetItem> gone(takeNode(m_tree, node));
+        return;
+    }
+    m_session->holdEmptyNote(node);
+    m_tree->editCaption(node);
+}
+
+void TreeCommands::renameNote()
+{
+    if (NoteNode* n = m_tree->selected())
+        m_tree->editCaption(n);
+}
+
+void TreeCommands::captionEdited(NoteNode* node, const QString& text)
+{
+    // A caption the user left as it was keeps its bytes.
+    std::string caption = text == bytesToScreen(node->caption()) ? node->caption() : screenToBytes(text);
+    if (caption.empty())
+        caption = "New Folder";
+    node->setCaption(caption);
+    // The node is not selected only when the edit was confirmed by selecting
+    // another node: the tree commits the edit once the selection has moved, and
+    // selecting the node back from here would save the text of one note into
+    // the other's file. The selection stays where the user put it.
+
+    // The node's own file counts as existing, so confirming an unchanged caption
+    // moves the note to the next free numbered name.
+    // The name keeps the caption's bytes, accented Windows-1252 letters included:
+    // note files are opened by their byte path.
+    const std::string textFiles = m_session->locations().textFilesPath;
+    const std::string newName = freeFileName(fileNameBase(caption), textFiles, [&](const std::string& s) {
+        return m_session->fileNameHeldByOtherNode(s, node);
+    });
+    std::error_code ignored;
+    std::filesystem::rename(m_session->notePath(node), textFiles + newName, ignored);
+    node->record.fileName = newName;
+    if (m_tree->selected() == node)
+        m_session->showNotePath(node);
+    m_session->saveTree();
+}
+
+void TreeCommands::deleteNote()
+{
+    m_tree->endCaptionEdit(); // the question names the caption as confirmed
+    NoteNode* n = m_tree->selected();
+    if (!n)
+        return;
+    QuestionBox box(m_window);
+    box.m_host = m_window;
+    box.setWindowTitle(QStringLiteral("Quillet - Delete"));
+    box.m_question->setText(QStringLiteral("Delete file \"") + bytesToScreen(n->caption())
+                            + (n->childCount() > 0 ? QStringLiteral("\" and all files inside it?") : QStringLiteral("\"?")));
+    if (box.exec() != 1 || m_session->closing() || m_tree->selected() != n)
+        return;
+    removeNode(n);
+}
+
+void TreeCommands::removeNode(NoteNode* node)
+{
+    const std::vector<NoteNode*> removed = subtreeOf(node);
+    m_session->releaseNodes(removed);
+    // The subtree is taken out while its nodes are whole: the tree moves the
+    // selection then, and the switch it runs must still see the node it leaves.
+    std::unique_ptr<QTreeWidgetItem> taken(takeNode(m_tree, node));
+    for (NoteNode* n : removed)
+        removeNoteFile(n);
+}
+
+void TreeCommands::removeNoteFile(NoteNode* node)
+{
+    // A tree file written elsewhere may give two nodes one file name: a file
+    // that a remaining node still names holds that node's text and stays.
+    if (!m_session->closing() && !m_session->fileNameHeldByOtherNode(node->record.fileName, nullptr))
+        removeFile(m_session->notePath(node));
+}
+
+void TreeCommands::dragOver(QObject* source, int x, int y, bool& accept, short& cursor)
+{
+    accept = true;
+    if (source != m_tree)
+        return; // a drag from another tree is accepted but dropped nowhere
+
+    // One scroll step when a drag-over starts the timer in an edge zone; the
+    // fresh drag-over that step makes stops it again.
+    if (scrollZoneAt(y, m_tree->height()) == ScrollZone::None) {
+        m_scrollTimer->stop();
+    } else if (m_scrollTimer->isActive()) {
+        m_scrollTimer->stop();
+    } else {
+        m_scrollUp = scrollZoneAt(y, m_tree->height()) == ScrollZone::Top;
+        m_scrollTimer->start();
+        scrollStep();
+    }
+
+    NoteNode* n = x == -1 && y == -1 ? nullptr : NoteTree::nodeOf(m_tree->itemAt(x, y));
+    if (n) {
+        cursor = dropCursorAt(y, m_tree->visualItemRect(n).top());
+        // Another node restarts the one-second count; the same node does not.
+        if (n != m_expandNode)
+            m_expandTimer->stop();
+        if (!m_expandTimer->isActive()) {
+            m_expandTimer->start();
+            m_expandNode = n;
+        }
+    } else {
+        m_expandTimer->stop();
+        m_expandNode = nullptr;
+    }
+    m_tree->setDropTarget(n);
+}
+
+void TreeCommands::drop(QObject* source, int x, int y, int button, short cursor)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    Q_UNUSED(button);
+    m_expandTimer->stop();
+    m_expandNode = nullptr;
+    // The drag is over: a scroll step still due would only move the rows.
+    m_scrollTimer->stop();
+    NoteNode* target = NoteTree::nodeOf(m_tree->dropTarget());
+    m_tree->setDropTarget(nullptr);
+    NoteNode* dragged = m_tree->selected();
+    if (source != m_tree || !dragged || dragged == target)
+        return;
+
+    const bool wasExpanded = dragged->isExpanded();
+    switch (dropPlaceFor(target != nullptr, cursor)) {
+    case DropPlace::EndOfTopLevel:
+        m_tree->moveTo(dragged, m_tree->topLevelItem(0), NoteTree::Attach::Add);
+        break;
+    case DropPlace::LastChild:
+        m_tree->moveTo(dragged, target, NoteTree::Attach::AddChild);
+        break;
+    case DropPlace::Before:
+        m_tree->moveTo(dragged, target, NoteTree::Attach::Insert);
+        break;
+    }
+    if (wasExpanded)
+        dragged->setExpanded(true);
+    // Written also when the node could not move (a drop into its own subtree).
+    m_session->saveTree();
+}
+
+void TreeCommands::expandHoveredNode()
+{
+    if (m_expandNode)
+        m_expandNode->setExpanded(true);
+}
+
+void TreeCommands::scrollStep()
+{
+    if (QTreeWidgetItem* first = m_tree->itemAt(0, 0)) {
+        if (QTreeWidgetItem* to = m_scrollUp ? m_tree->itemAbove(first) : m_tree->itemBelow(first))
+            m_tree->scrollToItem(to, QAbstractItemView::PositionAtTop);
+    }
+    m_tree->postPointerMove();
+}
