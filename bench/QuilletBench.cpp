@@ -1,5 +1,5 @@
 // Benchmarks of the paths a large notebook leans on: the record file, the tree
-// file, the tree control, switching notes in the real window, the date stamp,
+// file, the note tree, switching notes in the real window, the date stamp,
 // the print layout and the all-notes find walk. Window benchmarks run on the
 // offscreen platform, in one QApplication made in main.
 //   quillet_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
@@ -7,17 +7,17 @@
 #include "support/TempDir.h"
 #include "support/TestPrintDevice.h"
 
-#include "core/storage/DataLocations.h"
-#include "ui/controls/GlyphButton.h"
-#include "ui/controls/NoteTree.h"
+#include "core/datetime/DateStamp.h"
 #include "core/print/PrintJob.h"
-#include "core/storage/RecordFile.h"
+#include "core/storage/DataLocations.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/OptionsFile.h"
+#include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/WindowHelpers.h"
+#include "ui/controls/GlyphButton.h"
+#include "ui/controls/NoteTree.h"
 #include "ui/dialogs/FindDialog.h"
-#include "core/datetime/DateStamp.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ namespace {
 constexpr int stringCount = 10000;
 const std::string sample = "Note 12345.txt and some caption bytes";
 
-void BM_NFileWriteStrings(benchmark::State& state)
+void BM_RecordFileWriteStrings(benchmark::State& state)
 {
     TempDir dir;
     const std::string path = dir.file("strings.dat");
@@ -53,9 +53,9 @@ void BM_NFileWriteStrings(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * stringCount);
 }
-BENCHMARK(BM_NFileWriteStrings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordFileWriteStrings)->Unit(benchmark::kMicrosecond);
 
-void BM_NFileReadStrings(benchmark::State& state)
+void BM_RecordFileReadStrings(benchmark::State& state)
 {
     TempDir dir;
     const std::string path = dir.file("strings.dat");
@@ -79,7 +79,7 @@ void BM_NFileReadStrings(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * stringCount);
 }
-BENCHMARK(BM_NFileReadStrings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordFileReadStrings)->Unit(benchmark::kMicrosecond);
 
 // ---- The tree file ---------------------------------------------------------
 
@@ -108,10 +108,10 @@ void BM_ReadTreeFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadTreeFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// ---- The tree control ------------------------------------------------------
+// ---- The note tree ---------------------------------------------------------
 
-// The rows into a shown, empty tree control, up to its first layout and paint.
-void BM_TreeCtrlSetRows(benchmark::State& state)
+// The rows into a shown, empty note tree, up to its first layout and paint.
+void BM_NoteTreeSetRows(benchmark::State& state)
 {
     const std::vector<TreeRow> rows = synthetic::rows(state.range(0));
     NoteTree tree;
@@ -128,10 +128,10 @@ void BM_TreeCtrlSetRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TreeCtrlSetRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteTreeSetRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Tearing a full tree down, as the window does at exit.
-void BM_TreeCtrlClear(benchmark::State& state)
+void BM_NoteTreeClear(benchmark::State& state)
 {
     const std::vector<TreeRow> rows = synthetic::rows(state.range(0));
     NoteTree tree;
@@ -145,9 +145,9 @@ void BM_TreeCtrlClear(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TreeCtrlClear)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteTreeClear)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_TreeCtrlRows(benchmark::State& state)
+void BM_NoteTreeRows(benchmark::State& state)
 {
     NoteTree tree;
     tree.setRows(synthetic::rows(state.range(0)));
@@ -157,7 +157,7 @@ void BM_TreeCtrlRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_TreeCtrlRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteTreeRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // ---- The main window -------------------------------------------------------
 
@@ -182,8 +182,8 @@ struct WindowNotebook {
     }
 };
 
-// Selects Node and handles events until its text is in the editor: the note
-// left is saved (its file already holds its bytes, or, with Edit, an edited
+// Selects node and handles events until its text is in the editor: the note
+// left is saved (its file already holds its bytes, or, after an edit, the edited
 // text is written and synced) and the new one is loaded.
 void switchTo(MainWindow& w, NoteNode* node, const QString& expected)
 {

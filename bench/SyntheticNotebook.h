@@ -9,8 +9,8 @@
 
 namespace synthetic {
 
-// Fills the Budget nodes below a node at Depth, spread evenly over at most
-// Branch children per node, never deeper than maxDepth - 1.
+// Fills budget nodes below a node at depth, spread evenly over at most
+// branch children per node, never deeper than maxDepth - 1.
 inline void fill(std::vector<TreeRow>& rows, long long budget, int depth, int maxDepth, long long branch)
 {
     if (budget <= 0 || depth + 1 >= maxDepth)
@@ -32,7 +32,7 @@ inline std::vector<TreeRow> rows(long long n)
     for (long long t = 0; t < top; ++t) {
         const long long size = n / top + (t < n % top ? 1 : 0);
         const int maxDepth = 4 + int(t % 3); // levels in this branch, the top-level node included
-        // The smallest branching whose levels below the top hold Size - 1 nodes.
+        // The smallest branching whose levels below the top hold size - 1 nodes.
         long long branch = 1;
         for (;; ++branch) {
             long long cap = 0, level = 1;
@@ -48,7 +48,8 @@ inline std::vector<TreeRow> rows(long long n)
     return out;
 }
 
-// About Bytes bytes of text (whole lines, CR LF line ends) for note K.
+// Text for note k of about the given number of bytes (whole lines, CR LF line
+// ends).
 inline std::string noteBytes(long long k, size_t bytes)
 {
     std::string s;
@@ -59,4 +60,4 @@ inline std::string noteBytes(long long k, size_t bytes)
     return s;
 }
 
-} // namespace Synthetic
+} // namespace synthetic

@@ -2,6 +2,7 @@
 // fixed settings whose system patterns nest and carry an era, at a moment
 // taken from the input's first bytes when there are enough of them.
 #include "core/datetime/DateStamp.h"
+#include "core/datetime/LocalePatterns.h"
 
 #include <cstddef>
 #include <cstdint>

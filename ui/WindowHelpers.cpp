@@ -33,7 +33,7 @@ void keepOnDesktop(QWidget* w)
 {
     const QRect f = w->frameGeometry();
     int32_t left = f.left(), top = f.top();
-    fitFormToDesktop(left, top, f.width(), f.height(), virtualDesktop());
+    fitWindowToDesktop(left, top, f.width(), f.height(), virtualDesktop());
     w->move(left, top);
 }
 

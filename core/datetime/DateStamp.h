@@ -1,6 +1,6 @@
 // Dates and times written with the user's patterns (Insert Date and the
-// Date Format dialog's sample), and the system patterns, separators and
-// names those patterns draw on. All text is UTF-8 bytes.
+// Date Format dialog's sample). The system patterns, separators and names
+// those patterns draw on come from LocalePatterns.h. All text is UTF-8 bytes.
 //
 // The pattern language, in short: runs of one repeated letter are elements
 // (d dd ddd dddd ddddd dddddd, m.., y.., h.., n.., s.., z.., t tt, c, e.., g..,
@@ -20,6 +20,15 @@ struct Era {
     int direction = 1;        // +1 when era years grow with time, -1 when they count down
     std::string name;
 };
+
+// Whether the pattern language reads the byte as a letter, that is as an
+// element or part of one; literal text made into a pattern quotes these.
+inline bool isPatternLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Years as QDate counts them have no year 0; era arithmetic needs one.
+inline long long astronomicalYear(long long year) { return year < 0 ? year + 1 : year; }
+// The day key of Era::from and Era::to, for an astronomical year.
+inline long long dateKey(long long year, long long month, long long day) { return year * 10000 + month * 100 + day; }
 
 struct FormatSettings {
     std::string shortDatePattern = "m/d/yy";
@@ -62,45 +71,3 @@ std::string formatStamp(const std::string& pattern, const Moment& m, const Forma
 
 // Removes leading and trailing bytes 0 to 32.
 std::string trimPattern(const std::string& pattern);
-
-// What the C library's locale says about dates and times (nl_langinfo), as
-// UTF-8, plus the long date picture in Qt's format language, which the C
-// library has no equivalent for (empty: none).
-struct LocaleData {
-    std::string dateFmt;       // D_FMT
-    std::string timeFmt;       // T_FMT
-    std::string timeFmtAmPm;   // T_FMT_AMPM
-    std::string amStr, pmStr;  // AM_STR, PM_STR
-    std::string era;           // ERA: "dir:offset:start:end:name:format" segments joined by ';'
-    std::string longDatePicture;
-    std::string shortMonthNames[12], longMonthNames[12];
-    std::string shortDayNames[7], longDayNames[7]; // Sunday first
-};
-
-// A strftime picture ("%d.%m.%Y") as a pattern ("dd.mm.yyyy"). Literal text is
-// quoted where the pattern language would read it; a literal '/' or ':' stays
-// a separator element only when the separator it stands for is that same
-// character. %x, %X, %r, %D, %T, %R and %F are expanded; conversions with no
-// pattern element (week numbers, time zones...) are left out.
-std::string pictureToPattern(const std::string& picture, const LocaleData& l,
-                             const std::string& dateSep, const std::string& timeSep);
-
-// A Qt date/time format ("dddd, d. MMMM yyyy") as a pattern, under the same
-// quoting rules.
-std::string qtPictureToPattern(const std::string& picture, const std::string& dateSep, const std::string& timeSep);
-
-// The separator a picture uses between its first two fields, when that is a
-// single punctuation character; otherwise empty.
-std::string pictureSeparator(const std::string& picture, const LocaleData& l);
-
-// The ERA string of the C library; malformed segments are skipped.
-std::vector<Era> parseEras(const std::string& era);
-
-// The system patterns, separators, marks and names made from locale data, with
-// the fall-backs for what the locale leaves out.
-FormatSettings settingsFromLocale(const LocaleData& l);
-
-// The user's regional settings: the C library's LC_TIME locale (the program
-// calls setlocale(LC_ALL, "") at start), and Qt's data for that same locale
-// for the long date.
-FormatSettings systemFormatSettings();

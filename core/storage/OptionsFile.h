@@ -1,16 +1,11 @@
-// All persisted settings, the options file "zoptions.dat" (the fields in order,
-// nothing else), and the arithmetic that keeps windows on the desktop.
+// All persisted settings and the options file "zoptions.dat": the fields in
+// order, nothing else.
 #pragma once
+#include "core/layout/DesktopFit.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-struct Rect32 {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    int32_t width() const { return right - left; }
-    int32_t height() const { return bottom - top; }
-    bool operator==(const Rect32&) const = default;
-};
 
 // Font style set, one byte.
 enum : uint8_t { FontStyleBold = 1, FontStyleItalic = 2, FontStyleUnderline = 4, FontStyleStrikeOut = 8 };
@@ -43,11 +38,6 @@ struct Options {
     bool operator==(const Options&) const = default;
 };
 
-// The virtual desktop: left, top, width, height.
-struct DesktopRect {
-    int32_t left = 0, top = 0, width = 0, height = 0;
-};
-
 // What the defaults depend on outside the program: the desktop and the
 // system's short date and long time patterns.
 struct OptionDefaults {
@@ -68,20 +58,3 @@ std::optional<std::string> saveOptions(const std::string& path, const Options& o
 
 // The bytes saveOptions writes, for tests.
 std::string encodeOptions(const Options& opt);
-
-// Keeps a rectangle wholly on the desktop, shrinking it to the desktop's size
-// when it is larger; one whose right or bottom edge lies before its left or top
-// gets no width or height.
-void fitRectToDesktop(Rect32& r, const DesktopRect& d);
-
-// Moves a window (left, top, width, height; outer bounds) onto the desktop
-// without resizing it; a window larger than the desktop ends with its right and
-// bottom edges on the desktop's.
-void fitFormToDesktop(int32_t& left, int32_t& top, int32_t width, int32_t height, const DesktopRect& d);
-
-// Left or top that centres a size over an owner's span: the signed half of the
-// difference, rounded toward zero.
-inline int32_t centreOver(int32_t ownerPos, int32_t ownerSize, int32_t size)
-{
-    return ownerPos + (ownerSize - size) / 2;
-}

@@ -13,12 +13,12 @@ struct LayoutCase {
 
 // Content areas as a default 75 x 25 button gives them: 79 x 25 (marginH -4).
 const LayoutCase layoutCases[] = {
-    // 16 x 16 glyph, Margin -1, Spacing 4: the block of 16 + 4 + 30 is centred,
+    // 16 x 16 glyph, margin -1, spacing 4: the block of 16 + 4 + 30 is centred,
     // the odd pixel going before it: 15 | block 50 | 14.
     {"CentredBlock", {79, 25, 16, 16, 30, 13, GlyphPlacement::Left, -1, 4}, {15, 5, 35, 6}},
-    // Spacing -1 as well: (79 - 48) / 3 = 10 before, 10 between, 11 after.
+    // spacing -1 as well: (79 - 48) / 3 = 10 before, 10 between, 11 after.
     {"SpreadEvenly", {79, 25, 16, 16, 32, 13, GlyphPlacement::Left, -1, -1}, {10, 5, 36, 6}},
-    // A fixed margin with Spacing -1 centres the caption in what is left.
+    // A fixed margin with spacing -1 centres the caption in what is left.
     {"FixedMarginSpread", {79, 25, 16, 16, 30, 13, GlyphPlacement::Left, 2, -1}, {2, 5, 33, 6}},
     {"FixedBoth", {79, 25, 16, 16, 30, 13, GlyphPlacement::Left, 3, 2}, {3, 5, 21, 6}},
     // Without a glyph spacing counts nothing: the caption alone is centred.

@@ -42,20 +42,20 @@ public:
         const std::string firstArg = std::to_string(first);
         char* argv[] = {const_cast<char*>(QUILLET_TORTURE_WRITER), const_cast<char*>(folder.c_str()),
                         const_cast<char*>(firstArg.c_str()), nullptr};
-        if (::posix_spawn(&pid, QUILLET_TORTURE_WRITER, &actions, nullptr, argv, environ) != 0)
-            pid = -1;
+        if (::posix_spawn(&m_pid, QUILLET_TORTURE_WRITER, &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipe[1]);
-        out = pipe[0];
+        m_out = pipe[0];
     }
     ~Writer()
     {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
         }
-        if (out != -1)
-            ::close(out);
+        if (m_out != -1)
+            ::close(m_out);
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -63,28 +63,28 @@ public:
     // True once the writer has said it is about to start saving.
     bool waitReady()
     {
-        pollfd p{out, POLLIN, 0};
+        pollfd p{m_out, POLLIN, 0};
         char c = 0;
-        return pid > 0 && ::poll(&p, 1, 20000) == 1 && ::read(out, &c, 1) == 1 && c == 'R';
+        return m_pid > 0 && ::poll(&p, 1, 20000) == 1 && ::read(m_out, &c, 1) == 1 && c == 'R';
     }
     // Kills the writer; returns the number of tree and note pairs it completed,
     // or -1 when it had already ended by itself.
     int kill()
     {
-        ::kill(pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
         int status = 0;
-        ::waitpid(pid, &status, 0);
-        pid = -1;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
         int done = 0;
         char buf[256];
-        for (ssize_t n; (n = ::read(out, buf, sizeof buf)) > 0;)
+        for (ssize_t n; (n = ::read(m_out, buf, sizeof buf)) > 0;)
             done += int(n);
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? done : -1;
     }
 
 private:
-    pid_t pid = -1;
-    int out = -1;
+    pid_t m_pid = -1;
+    int m_out = -1;
 };
 
 TEST(CrashTorture, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)

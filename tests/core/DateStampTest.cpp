@@ -3,6 +3,7 @@
 // quotes, nesting of system patterns, the 256-byte cut), eras, and the
 // conversion of locale pictures into patterns.
 #include "core/datetime/DateStamp.h"
+#include "core/datetime/LocalePatterns.h"
 
 #include <gtest/gtest.h>
 

@@ -220,26 +220,26 @@ TEST_F(HostileNotebook, NotesThatAreFoldersOrLinksToNothing)
 // The disk fills up (or the file-size limit is reached) in the middle of a save.
 class FullDisk : public HostileNotebook {
 protected:
-    // Writes beyond Limit bytes of any file fail with EFBIG while it is held.
+    // Writes beyond limit bytes of any file fail with EFBIG while it is held.
     class FileSizeLimit {
     public:
         explicit FileSizeLimit(rlim_t limit)
         {
-            oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &old);
-            rlimit raised = old;
+            m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &m_old);
+            rlimit raised = m_old;
             raised.rlim_cur = limit;
             ::setrlimit(RLIMIT_FSIZE, &raised);
         }
         ~FileSizeLimit()
         {
-            ::setrlimit(RLIMIT_FSIZE, &old);
-            std::signal(SIGXFSZ, oldHandler);
+            ::setrlimit(RLIMIT_FSIZE, &m_old);
+            std::signal(SIGXFSZ, m_oldHandler);
         }
 
     private:
-        rlimit old {};
-        void (*oldHandler)(int) = nullptr;
+        rlimit m_old {};
+        void (*m_oldHandler)(int) = nullptr;
     };
 };
 

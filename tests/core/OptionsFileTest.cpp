@@ -87,17 +87,19 @@ TEST_F(OptionsFileTest, DefaultsPlaceTheWindowFromThePrimaryScreensOrigin)
 TEST_F(OptionsFileTest, FileHoldsTheFieldsInOrderAndNothingElse)
 {
     const Options o = sample();
-    auto I32 = [](int32_t v) {
+    auto int32Bytes = [](int32_t v) {
         std::string s;
         for (int shift = 0; shift < 32; shift += 8)
             s.push_back(char(uint32_t(v) >> shift));
         return s;
     };
-    auto str = [&](const std::string& s) { return I32(int32_t(s.size())) + s; };
-    const std::string expected = I32(-5) + I32(10) + I32(1200) + I32(900) + I32(211) + str("Arial") + I32(12) + "\x03" +
-                                 str("Tahoma") + I32(9) + "\x04" + str("yyyy-MM-dd") + str("h:mm AP") +
-                                 std::string(1, '\0') + str("Caf\xE9") + I32(11) + "\x08" + "\x01" + I32(100) + I32(200) +
-                                 I32(300) + I32(400) + "\x01" + "\x01" + std::string(1, '\0');
+    auto str = [&](const std::string& s) { return int32Bytes(int32_t(s.size())) + s; };
+    const std::string expected = int32Bytes(-5) + int32Bytes(10) + int32Bytes(1200) + int32Bytes(900) +
+                                 int32Bytes(211) + str("Arial") + int32Bytes(12) + "\x03" + str("Tahoma") +
+                                 int32Bytes(9) + "\x04" + str("yyyy-MM-dd") + str("h:mm AP") + std::string(1, '\0') +
+                                 str("Caf\xE9") + int32Bytes(11) + "\x08" + "\x01" + int32Bytes(100) +
+                                 int32Bytes(200) + int32Bytes(300) + int32Bytes(400) + "\x01" + "\x01" +
+                                 std::string(1, '\0');
     const size_t n = 5 + 6 + 10 + 7 + 4;
     ASSERT_EQ(expected.size(), 76 + n);
     EXPECT_EQ(encodeOptions(o), expected);
@@ -191,24 +193,24 @@ TEST_F(OptionsFileTest, SaveFailureIsReportedAndTheFileRemoved)
 
 TEST(Desktop, FitRectToDesktop)
 {
-    const DesktopRect D1024 = {0, 0, 1024, 768};
+    const DesktopRect primary = {0, 0, 1024, 768};
     const DesktopRect two = {-1280, 0, 2304, 1024}; // a monitor left of the primary
     const struct {
         const char* name;
         DesktopRect desktop;
         Rect32 in, out;
     } cases[] = {
-        {"fits: unchanged", D1024, {192, 154, 812, 614}, {192, 154, 812, 614}},
-        {"on a detached monitor right", D1024, {2000, 100, 2620, 560}, {404, 100, 1024, 560}},
-        {"on a detached monitor left", D1024, {-1500, -40, -880, 420}, {0, 0, 620, 460}},
-        {"hanging over the bottom", D1024, {10, 600, 630, 1060}, {10, 308, 630, 768}},
-        {"larger than the desktop", D1024, {-50, -50, 2000, 1000}, {0, 0, 1024, 768}},
+        {"fits: unchanged", primary, {192, 154, 812, 614}, {192, 154, 812, 614}},
+        {"on a detached monitor right", primary, {2000, 100, 2620, 560}, {404, 100, 1024, 560}},
+        {"on a detached monitor left", primary, {-1500, -40, -880, 420}, {0, 0, 620, 460}},
+        {"hanging over the bottom", primary, {10, 600, 630, 1060}, {10, 308, 630, 768}},
+        {"larger than the desktop", primary, {-50, -50, 2000, 1000}, {0, 0, 1024, 768}},
         {"narrow desktop default", {0, 0, 600, 480}, {-20, 10, 600, 470}, {0, 10, 600, 470}},
         {"left monitor kept", two, {-1000, 100, -380, 560}, {-1000, 100, -380, 560}},
         {"beyond the left monitor", two, {-2000, 100, -1380, 560}, {-1280, 100, -660, 560}},
         // Found by fuzzing the options file: sizes that overflow, or are negative.
-        {"edges at the limits", D1024, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {0, 0, 1024, 768}},
-        {"inside out", D1024, {500, 400, 100, 100}, {500, 400, 500, 400}},
+        {"edges at the limits", primary, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {0, 0, 1024, 768}},
+        {"inside out", primary, {500, 400, 100, 100}, {500, 400, 500, 400}},
         {"inside out at the limits", two, {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, {1024, 1024, 1024, 1024}},
     };
     for (const auto& c : cases) {
@@ -219,26 +221,26 @@ TEST(Desktop, FitRectToDesktop)
     }
 }
 
-TEST(Desktop, FitFormToDesktop)
+TEST(Desktop, FitWindowToDesktop)
 {
-    const DesktopRect D1024 = {0, 0, 1024, 768};
+    const DesktopRect primary = {0, 0, 1024, 768};
     const struct {
         const char* name;
         DesktopRect desktop;
         int32_t left, top, width, height, outLeft, outTop;
     } cases[] = {
-        {"inside", D1024, 100, 100, 300, 200, 100, 100},
-        {"30 over the right edge", D1024, 754, 100, 300, 200, 724, 100},
-        {"above and left", D1024, -10, -20, 300, 200, 0, 0},
-        {"over the bottom", D1024, 100, 700, 300, 200, 100, 568},
-        {"wider than the desktop", D1024, 10, 10, 1200, 200, -176, 10},
-        {"taller than the desktop", D1024, 10, 10, 300, 800, 10, -32},
+        {"inside", primary, 100, 100, 300, 200, 100, 100},
+        {"30 over the right edge", primary, 754, 100, 300, 200, 724, 100},
+        {"above and left", primary, -10, -20, 300, 200, 0, 0},
+        {"over the bottom", primary, 100, 700, 300, 200, 100, 568},
+        {"wider than the desktop", primary, 10, 10, 1200, 200, -176, 10},
+        {"taller than the desktop", primary, 10, 10, 300, 800, 10, -32},
         {"desktop off the origin", {-1280, -100, 2304, 1024}, -1300, -150, 300, 200, -1280, -100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t left = c.left, top = c.top;
-        fitFormToDesktop(left, top, c.width, c.height, c.desktop);
+        fitWindowToDesktop(left, top, c.width, c.height, c.desktop);
         EXPECT_EQ(left, c.outLeft);
         EXPECT_EQ(top, c.outTop);
     }

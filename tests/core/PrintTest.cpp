@@ -78,16 +78,16 @@ TEST(PrintMargins, ResolveAndPrintRect)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int32_t mg[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
-        resolveMargins(m, mg);
-        EXPECT_EQ(std::vector<int32_t>(mg, mg + 4), std::vector<int32_t>(c.out, c.out + 4));
+        int32_t margins[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+        resolveMargins(m, margins);
+        EXPECT_EQ(std::vector<int32_t>(margins, margins + 4), std::vector<int32_t>(c.out, c.out + 4));
     }
 
     PrinterMetrics wide = m;
     wide.offsetX = 400;
-    int32_t mg[4] = {-1, -1, -1, -1};
-    resolveMargins(wide, mg);
-    EXPECT_EQ(mg[0], 400);
+    int32_t margins[4] = {-1, -1, -1, -1};
+    resolveMargins(wide, margins);
+    EXPECT_EQ(margins[0], 400);
 
     const int32_t resolved[4] = {700, 800, 900, 1000};
     EXPECT_EQ(marginsToPrintRect(m, resolved), (Rect32{670, 760, 5050 - 880, 3010 - 750}));
@@ -126,14 +126,14 @@ TEST(PrintWrap, PieceIsNeverEmptyNorSplitsASurrogatePair)
 // high; every character is 10 pixels wide.
 class PrintJobTest : public ::testing::Test {
 protected:
-    static constexpr int left = 54, top = 54, h = 12;
+    static constexpr int left = 54, top = 54, lineHeight = 12;
     TempDir dir;
     TestPrintDevice dev;
     TestProgress progress;
     PrintOptions opt;
 
     // A print rectangle at (54, 54), widthChars characters wide (right - left
-    // + 1 is the line width) and Height pixels high (bottom - top).
+    // + 1 is the line width) and height pixels high (bottom - top).
     void setRect(int widthChars, int height)
     {
         const int right = left + widthChars * 10 - 1, bottom = top + height;
@@ -149,7 +149,7 @@ protected:
     }
     static DrawnPiece at(int page, int row, const char* text)
     {
-        return {page, left, top + row * h, QString::fromUtf8(text)};
+        return {page, left, top + row * lineHeight, QString::fromUtf8(text)};
     }
 };
 

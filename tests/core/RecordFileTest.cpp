@@ -18,7 +18,7 @@ protected:
     TempDir dir;
     std::string p = dir.file("rec.dat");
 
-    // Runs Op and returns the RecordFileError message, or "" when nothing was thrown.
+    // Runs op and returns the RecordFileError message, or "" when nothing was thrown.
     static std::string failure(const std::function<void()>& op)
     {
         try {

@@ -369,8 +369,8 @@ TEST_F(EditorCommands, WordWrapFromTheMenuAndTheToolbarAlwaysAgree)
     const std::function<void()> ways[] = {[&] { menu->trigger(); }, [&] { toggle->click(); },
                                           [&] { toggle->click(); }, [&] { menu->trigger(); }};
     bool on = start;
-    for (const auto& toggle1 : ways) {
-        toggle1();
+    for (const auto& toggleWordWrap : ways) {
+        toggleWordWrap();
         on = !on;
         EXPECT_EQ(menu->isChecked(), on);
         EXPECT_EQ(toggle->isChecked(), on);

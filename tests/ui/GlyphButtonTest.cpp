@@ -1,6 +1,7 @@
 // The push button: its inset look pixel by pixel, caption and focus drawing,
 // glyphs and their cache, stock kinds, and the clicks and keys that end a dialog.
 #include "ui/controls/GlyphButton.h"
+#include "ui/controls/ButtonGlyph.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -123,7 +124,7 @@ const tPixelCase insetPixels[] = {
     {"face bottom-right", 71, 21, faceC, downC},
 };
 
-TEST(BtnLook, InsetUpAndPressedPixels)
+TEST(GlyphButtonLook, InsetUpAndPressedPixels)
 {
     GlyphButton b;
     useTestLook(b);
@@ -143,7 +144,7 @@ TEST(BtnLook, InsetUpAndPressedPixels)
     EXPECT_EQ(held, pressed);
 }
 
-TEST(BtnLook, HeldDownKeepsFaceColourByDefault)
+TEST(GlyphButtonLook, HeldDownKeepsFaceColourByDefault)
 {
     GlyphButton b;
     useTestLook(b);
@@ -154,7 +155,7 @@ TEST(BtnLook, HeldDownKeepsFaceColourByDefault)
     EXPECT_EQ(b.downColor(), faceC);
 }
 
-TEST(BtnLook, CaptionLeftOfCentreAndShiftedWhenPressed)
+TEST(GlyphButtonLook, CaptionLeftOfCentreAndShiftedWhenPressed)
 {
     GlyphButton b;
     useTestLook(b);
@@ -171,7 +172,7 @@ TEST(BtnLook, CaptionLeftOfCentreAndShiftedWhenPressed)
     EXPECT_LT(centre, 37.5 - 0.5);
 }
 
-TEST(BtnLook, CaptionWithLineBreakTakesTwoLines)
+TEST(GlyphButtonLook, CaptionWithLineBreakTakesTwoLines)
 {
     GlyphButton b;
     useTestLook(b);
@@ -183,7 +184,7 @@ TEST(BtnLook, CaptionWithLineBreakTakesTwoLines)
     EXPECT_GT(twoLines, 2 * oneLine);
 }
 
-TEST(BtnLook, AccessKeyIsNotDrawnAndUnderlinesItsLetter)
+TEST(GlyphButtonLook, AccessKeyIsNotDrawnAndUnderlinesItsLetter)
 {
     GlyphButton plain, marked;
     useTestLook(plain);
@@ -196,7 +197,7 @@ TEST(BtnLook, AccessKeyIsNotDrawnAndUnderlinesItsLetter)
     EXPECT_GT(m.bottom(), p.bottom()); // the underline
 }
 
-TEST(BtnLook, DisabledCaptionIsEmbossed)
+TEST(GlyphButtonLook, DisabledCaptionIsEmbossed)
 {
     GlyphButton b;
     useTestLook(b);
@@ -307,7 +308,7 @@ TEST_F(GlyphButtonFocus, AFocusedButtonCanBeDestroyed)
     EXPECT_TRUE(other->isActive());
 }
 
-TEST(BtnGlyph, PlacedByTheLayoutWithItsGroundLeftOut)
+TEST(GlyphButtonGlyph, PlacedByTheLayoutWithItsGroundLeftOut)
 {
     GlyphButton b;
     useTestLook(b);
@@ -328,7 +329,7 @@ TEST(BtnGlyph, PlacedByTheLayoutWithItsGroundLeftOut)
     EXPECT_EQ(at(img, 29, 21), red);
 }
 
-TEST(BtnGlyph, DisabledImages)
+TEST(GlyphButtonGlyph, DisabledImages)
 {
     const GlyphColors colors{faceC, lightC, shadowC};
     const QColor white(255, 255, 255), gray(128, 128, 128), red(255, 0, 0);
@@ -367,7 +368,7 @@ TEST(BtnGlyph, DisabledImages)
     EXPECT_EQ(qAlpha(D1.pixel(0, 0)), 0);
 }
 
-TEST(BtnGlyph, DisabledButtonDrawsTheDisabledImage)
+TEST(GlyphButtonGlyph, DisabledButtonDrawsTheDisabledImage)
 {
     GlyphButton b;
     useTestLook(b);
@@ -380,7 +381,7 @@ TEST(BtnGlyph, DisabledButtonDrawsTheDisabledImage)
     EXPECT_TRUE(pixelsOf(img, olive, b.rect()).empty());
 }
 
-TEST(BtnGlyph, CacheSharesListsPerSizeAndReusesFreeSlots)
+TEST(GlyphButtonGlyph, CacheSharesListsPerSizeAndReusesFreeSlots)
 {
     ASSERT_EQ(GlyphCache::current(), nullptr);
     const GlyphColors colors{faceC, lightC, shadowC};
@@ -422,7 +423,7 @@ TEST(BtnGlyph, CacheSharesListsPerSizeAndReusesFreeSlots)
     big.reset();
 }
 
-TEST(BtnProps, RangesAndGlyphShapes)
+TEST(GlyphButtonProperties, RangesAndGlyphShapes)
 {
     GlyphButton b;
     b.setMargin(3);
@@ -466,7 +467,7 @@ const KindCase kindCases[] = {
     {ButtonKind::Ignore, "&Ignore", false, false, 5, 18}, {ButtonKind::All, "&All", false, false, 8, 19},
 };
 
-TEST(BtnKind, StockKindsSetEverything)
+TEST(GlyphButtonKind, StockKindsSetEverything)
 {
     for (const KindCase& c : kindCases) {
         SCOPED_TRACE(c.caption);
@@ -485,7 +486,7 @@ TEST(BtnKind, StockKindsSetEverything)
     }
 }
 
-TEST(BtnKind, FallsBackToCustomForGood)
+TEST(GlyphButtonKind, FallsBackToCustomForGood)
 {
     GlyphButton b;
     b.setKind(ButtonKind::Yes);

@@ -118,13 +118,6 @@ FindDialog::FindDialog(MainWindow* main) : QDialog(main), m_main(main)
     connect(tree, &QAbstractItemModel::rowsMoved, this, &FindDialog::stopWalk);
     connect(tree, &QAbstractItemModel::layoutChanged, this, &FindDialog::stopWalk);
     connect(tree, &QAbstractItemModel::modelReset, this, &FindDialog::stopWalk);
-
-    createControls();
-}
-
-void FindDialog::createControls()
-{
-    m_firstShow = true;
 }
 
 QString FindDialog::statusText() const
@@ -141,10 +134,10 @@ void FindDialog::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
-        placeOnFirstShow();
+        placeAtFirstShow();
 }
 
-void FindDialog::placeOnFirstShow()
+void FindDialog::placeAtFirstShow()
 {
     if (!m_firstShow || !m_main)
         return;

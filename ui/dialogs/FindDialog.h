@@ -47,14 +47,13 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void createControls();
-    void placeOnFirstShow();
+    void placeAtFirstShow();
     void enterHistory(const QString& t);
     void stopWalk();
 
     QPointer<MainWindow> m_main;
     QLabel* m_status = nullptr;
-    bool m_firstShow = false;
+    bool m_firstShow = true; // the first showing places the dialog beside the main window
     // An all-notes walk lets events be handled between notes; anything there
     // that would invalidate it (a change to the tree, another Find Next, the
     // dialog closed) bumps the generation, and the walk ends when it resumes.

@@ -85,7 +85,7 @@ void QuestionBox::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
-        placeOnFirstShow();
+        fitAndCentre();
 }
 
 void QuestionBox::resizeEvent(QResizeEvent* e)
@@ -96,7 +96,7 @@ void QuestionBox::resizeEvent(QResizeEvent* e)
     m_yesButton->move(yesLeft + right, buttonsTop + bottom);
 }
 
-void QuestionBox::placeOnFirstShow()
+void QuestionBox::fitAndCentre()
 {
     m_question->adjustSize();
     const int outer = questionBoxOuterWidth(m_question->x() + m_question->width(), m_noButton->width());

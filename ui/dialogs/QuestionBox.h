@@ -38,5 +38,5 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void placeOnFirstShow();
+    void fitAndCentre();
 };

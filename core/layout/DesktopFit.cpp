@@ -1,5 +1,5 @@
 // Window placement arithmetic: keeping rectangles and windows on the desktop.
-#include "core/storage/OptionsFile.h"
+#include "core/layout/DesktopFit.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ void fitRectToDesktop(Rect32& r, const DesktopRect& d)
     r.bottom = int32_t(r.top + h);
 }
 
-void fitFormToDesktop(int32_t& left, int32_t& top, int32_t width, int32_t height, const DesktopRect& d)
+void fitWindowToDesktop(int32_t& left, int32_t& top, int32_t width, int32_t height, const DesktopRect& d)
 {
     // Each step works on what the step before left, so an oversized window ends
     // with its right and bottom edges on the desktop's.
