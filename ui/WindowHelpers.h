@@ -16,7 +16,7 @@ inline const char* const appTitle = "Quillet";
 // The virtual desktop (all screens).
 DesktopRect virtualDesktop();
 
-// Places Dlg (outer size) centred over Owner's outer bounds.
+// Places dlg (outer size) centred over owner's outer bounds.
 void centreOverOwner(QWidget* dlg, const QWidget* owner);
 
 // Moves a window without resizing it so that its outer bounds lie on the desktop.

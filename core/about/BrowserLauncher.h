@@ -36,7 +36,7 @@ struct BrowserLookup {
     // answer is already the bare path of a program, and cutting it at a "."
     // would break one kept in a folder such as ~/.local/bin.
     bool isCommandLine = true;
-    // Starts Program with Argument as its only argument, without a shell.
+    // Starts program with argument as its only argument, without a shell.
     std::function<bool(const std::string& program, const std::string& argument)> startDetached;
 };
 
@@ -48,7 +48,7 @@ class BrowserLauncher {
 public:
     explicit BrowserLauncher(BrowserLookup lookup);
 
-    // Looks the browser up while none is known, then starts it with Address as
+    // Looks the browser up while none is known, then starts it with address as
     // its only argument. Nothing is reported: a failed lookup leaves
     // browserCommand empty so the next call looks again, and a browser that
     // fails to start is kept and tried again next time.

@@ -26,7 +26,7 @@ bool startsWithNoCase(std::string_view p, std::size_t at, std::string_view word)
 
 enum class AmPmKind { None, AmPm, AP, Marks, LongDay, ShortDay };
 
-// The a element starting at P[At], tried in this order so that "ampm" is not
+// The a element starting at p[at], tried in this order so that "ampm" is not
 // read as "am" and "aaaa" not as "aaa".
 AmPmKind amPmElementAt(std::string_view p, std::size_t at, std::size_t& len)
 {
@@ -45,7 +45,7 @@ AmPmKind amPmElementAt(std::string_view p, std::size_t at, std::size_t& len)
 
 bool countsForClock(AmPmKind e) { return e == AmPmKind::AmPm || e == AmPmKind::AP || e == AmPmKind::Marks; }
 
-// Whether an h run ending just before From is on the 12-hour clock by looking
+// Whether an h run ending just before from is on the 12-hour clock by looking
 // ahead: the first a outside quotes decides, unless an h (quoted or not) comes
 // first.
 bool twelveHourAhead(std::string_view p, std::size_t from)

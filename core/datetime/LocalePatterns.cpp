@@ -275,7 +275,7 @@ std::string qtPictureToPattern(const std::string& picture, const std::string& da
         lit.clear();
         appendElement(out, e);
     };
-    // Qt reads a long run as several elements of at most Max letters each.
+    // Qt reads a long run as several elements of at most max letters each.
     auto chunks = [&](std::size_t count, std::size_t max, auto&& elementFor) {
         while (count > 0) {
             const std::size_t n = std::min(count, max);

@@ -10,7 +10,7 @@ bool isValidUtf8(const std::string& bytes);
 // Keeps a leading byte-order mark as U+FEFF, so it is written back.
 QString utf8ToText(const std::string& bytes);
 QString cp1252ToText(const std::string& bytes);
-// False when a character has no Windows-1252 byte; Out is then unspecified.
+// False when a character has no Windows-1252 byte; out is then unspecified.
 bool textToCp1252(const QString& text, std::string& out);
 
 QString bytesToScreen(const std::string& bytes);

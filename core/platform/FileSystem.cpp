@@ -35,7 +35,7 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes all of Bytes, however many calls it takes.
+// Writes all of bytes, however many calls it takes.
 int writeAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
@@ -52,7 +52,7 @@ int writeAll(int fd, const std::string& bytes)
     return 0;
 }
 
-// A new hidden file in Folder, ".quillet-" and six random characters, made
+// A new hidden file in folder, ".quillet-" and six random characters, made
 // with O_EXCL so it never takes over a file that is already there. Its name
 // does not grow with the note's, and one left by a crash stays out of sight.
 int createTempIn(const std::string& folder, std::string& temp)

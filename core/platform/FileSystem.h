@@ -12,17 +12,17 @@ bool pathExists(const std::string& path);
 // Removes a file (never a folder); the outcome is for callers that care.
 bool removeFile(const std::string& path);
 
-// Puts From in place of To in one step. Returns 0, or the system's error code.
+// Puts from in place of to in one step. Returns 0, or the system's error code.
 int replaceFile(const std::string& from, const std::string& to);
 
-// Makes a rename inside the folder of Path durable. Failures are ignored: some
+// Makes a rename inside the folder of path durable. Failures are ignored: some
 // file systems cannot sync a folder, and the rename has happened either way.
 void syncFolderOf(const std::string& path);
 
 // Reads the whole file. Returns 0, or the system's error code.
 int readWholeFile(const std::string& path, std::string& bytes);
 
-// Replaces the file at Path by Bytes in one step: they are written to a new
+// Replaces the file at path by bytes in one step: they are written to a new
 // hidden file beside it (".quillet-" and six random characters), synced and
 // renamed over it, so a crash leaves the old content or the new, whole. A link
 // is followed to the file it names, whose permissions are kept; a link to
@@ -30,6 +30,6 @@ int readWholeFile(const std::string& path, std::string& bytes);
 // then untouched and no temporary file is left.
 int replaceFileContents(const std::string& path, const std::string& bytes);
 
-// Creates every missing folder along the folder part of Path (byte path).
+// Creates every missing folder along the folder part of path (byte path).
 // Failures are not reported here; the write that follows reports them.
 void makeFoldersOf(const std::string& path);

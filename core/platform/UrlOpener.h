@@ -8,7 +8,7 @@
 // path, no arguments; nullopt when it is not installed.
 std::optional<std::string> htmlOpenCommand();
 
-// Starts Program with Argument as its only argument, detached and without a
-// shell, so nothing in Argument is ever interpreted. False when it could not
+// Starts program with argument as its only argument, detached and without a
+// shell, so nothing in argument is ever interpreted. False when it could not
 // be started.
 bool startDetached(const std::string& program, const std::string& argument);

@@ -15,7 +15,7 @@ QString keepDecimalChars(const QString& s);
 // The digits of S before its first point; "0" when none are left.
 QString keepIntegerDigits(const QString& s);
 
-// A margin of Pixels as its edit shows it: two decimals with a point in inches
+// A margin of pixels as its edit shows it: two decimals with a point in inches
 // and centimetres, a whole number in pixels. Horizontal margins (left, right)
 // convert with dpiX, the others with dpiY.
 QString marginText(const PrinterMetrics& m, int32_t pixels, bool horizontal, int unit);
@@ -26,7 +26,7 @@ struct MarginRead {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads a margin typed in Unit. Signs, letters and blanks are dropped first,
+// Reads a margin typed in unit. Signs, letters and blanks are dropped first,
 // so a margin read here is never negative; a text that still is no number
 // ("1.2.3", or more pixels than 32 bits hold) gives the message for the user.
 MarginRead readMargin(const PrinterMetrics& m, const QString& text, bool horizontal, int unit);

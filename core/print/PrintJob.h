@@ -22,7 +22,7 @@ struct PrinterMetrics {
     bool operator==(const PrinterMetrics&) const = default;
 };
 
-// The font the job asks the printer for. Height is negative: a character
+// The font the job asks the printer for. height is negative: a character
 // height in device pixels, as font mapping expects it.
 struct PrintFont {
     QString face;
@@ -74,7 +74,7 @@ public:
 
 PrinterMetrics readPrinterMetrics(PrintDevice& device);
 
-// Margins are left, top, right, bottom in printer pixels from the page edges;
+// margins are left, top, right, bottom in printer pixels from the page edges;
 // a left margin below 0 means none were set, and all four become half an inch.
 // No margin ends up inside the border the printer cannot print on.
 void resolveMargins(const PrinterMetrics& m, int32_t (&margins)[4]);
@@ -97,9 +97,9 @@ PrintFont printFontFor(const PrintOptions& opt, const PrinterMetrics& m);
 
 using FittedCountFunction = std::function<int(const QString& text, int maxWidth)>;
 
-// Length of the next piece of Pending on a line lineWidth pixels wide: what
+// Length of the next piece of pending on a line lineWidth pixels wide: what
 // fits, cut after the last break character when the rest does not fit. A
-// piece is never empty (while Pending is not), so every line gets printed.
+// piece is never empty (while pending is not), so every line gets printed.
 qsizetype nextPieceLength(const QString& pending, int lineWidth, const FittedCountFunction& fitted);
 
 // The note's lines as they will print: CR LF, LF and a lone CR end a line, a
@@ -110,8 +110,8 @@ std::vector<QString> readPrintLines(const std::string& path);
 
 enum class PrintOutcome { NoPrinter, Printed, Cancelled };
 
-// Sets Lines on Device (none: nothing is printed) in the print font inside the
-// margins of Opt, under the document name "Quillet - " + Caption.
+// Sets lines on device (none: nothing is printed) in the print font inside the
+// margins of opt, under the document name "Quillet - " + caption.
 PrintOutcome printLines(const std::vector<QString>& lines, const std::string& caption,
                          const PrintOptions& opt, PrintDevice* device, PrintProgress& progress);
 

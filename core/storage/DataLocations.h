@@ -10,7 +10,7 @@ struct DataLocations {
     std::string helpPath;      // programDir + "Quillet.hlp"
 };
 
-// The locations for a program folder (which must end in Separator).
+// The locations for a program folder (which must end in separator).
 DataLocations locationsFor(const std::string& programDir, char separator = '/');
 
 // The program folder as derived on Windows from the whole command line (quoted

@@ -48,7 +48,7 @@ struct OptionDefaults {
 
 Options defaultOptions(const OptionDefaults& d);
 
-// Reads the options file into Opt. Any failure, or a file whose length does not
+// Reads the options file into opt. Any failure, or a file whose length does not
 // match its fields exactly, gives the full defaults and false.
 bool loadOptions(const std::string& path, Options& opt, const OptionDefaults& d);
 

@@ -1,5 +1,5 @@
 // The record file over POSIX descriptors. Exclusive use is an advisory lock
-// held from Open to Close; other copies of the program honour it.
+// held from open() to close(); other copies of the program honour it.
 #include "core/storage/RecordFile.h"
 
 #include <algorithm>

@@ -32,7 +32,7 @@ public:
 
     void open(const std::string& path);
     // Writes are buffered: a write failure is thrown by the transfer that hit
-    // it or, at the latest, by the Sync, eof, Read or Close that flushes it,
+    // it or, at the latest, by the sync(), eof, read() or close() that flushes it,
     // with that transfer's message and code. m_handle is -1 afterwards even
     // when closing fails, since Linux has released the descriptor anyway.
     void close();
@@ -68,7 +68,7 @@ private:
     void put(const void* data, size_t count, Transfer kind);
     void flushWrites();
     void dropReadAhead(Transfer kind);
-    // Bytes moved into Data, or -1 with errno set when nothing could be read.
+    // Bytes moved into data, or -1 with errno set when nothing could be read.
     long long fetch(void* data, size_t count);
     void get(void* data, size_t count, Transfer kind);
 

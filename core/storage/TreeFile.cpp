@@ -84,7 +84,7 @@ TreeLoad readTreeFile(const std::string& path)
     try {
         f.open(path);
         // The level reader without recursion, so a damaged file of deep
-        // nesting cannot exhaust the stack: Open holds the flags of the nodes
+        // nesting cannot exhaust the stack: open holds the flags of the nodes
         // whose children are being read.
         std::vector<unsigned char> open;
         while (!f.eof()) {
@@ -217,7 +217,7 @@ int makeFileNamesSafe(std::vector<TreeRow>& rows, const std::string& textFilesPa
         if (isSafeFileName(row.fileName))
             continue;
         // The row's own unsafe name never equals a safe candidate, so every
-        // holder counted in Used is another row.
+        // holder counted in used is another row.
         const std::string base = fileNameBase(row.caption);
         long long& k = nextTry.try_emplace(base, 1).first->second;
         const std::string name = freeFileNameFrom(base, textFilesPath,

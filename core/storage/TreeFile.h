@@ -32,7 +32,7 @@ constexpr unsigned char treeHasChildren = 1;
 constexpr unsigned char treeLastSibling = 2;
 
 // Reads the tree file with the level reader. A missing, locked or damaged file
-// gives the rows read before the failure and Complete = false.
+// gives the rows read before the failure and complete = false.
 TreeLoad readTreeFile(const std::string& path);
 
 // Writes the rows as the tree file. The new content is written beside the file
@@ -54,7 +54,7 @@ constexpr size_t maxFileNameBytes = 255;
 std::string fileNameBase(const std::string& caption);
 
 // First free name of base + ".txt", base + "2.txt", base + "3.txt", ...: free
-// means no file of that name exists in textFilesPath and Taken(name) is false.
+// means no file of that name exists in textFilesPath and taken(name) is false.
 std::string freeFileName(const std::string& base, const std::string& textFilesPath,
                          const std::function<bool(const std::string&)>& taken);
 

@@ -75,7 +75,7 @@ public:
 
     // The image for a drawing state, made on first use; null without a glyph.
     QImage stateImage(ButtonState state, const GlyphColors& colors);
-    // The slot of a state's image in List(), -1 while it is not made.
+    // The slot of a state's image in list(), -1 while it is not made.
     int imageIndex(ButtonState state) const { return m_indexes[state]; }
     const GlyphList* list() const { return m_glyphList; }
     // Lets go of the state images (new bitmap, new count, button gone).

@@ -141,7 +141,7 @@ ButtonKind GlyphButton::kind() const
 
 void GlyphButton::setKind(ButtonKind value)
 {
-    // Compared with what Kind reads, so a stock kind that has fallen back can
+    // Compared with what kind() reads, so a stock kind that has fallen back can
     // be set again.
     if (value == kind())
         return;
@@ -364,7 +364,7 @@ void GlyphButton::keyPressEvent(QKeyEvent* e)
 void GlyphButton::suppressClickThen(std::function<void()> after)
 {
     // Called from within QAbstractButton's click, just before it emits
-    // released() and clicked(): those are held back, and After runs once the
+    // released() and clicked(): those are held back, and after runs once the
     // click has been handled.
     const bool wasBlocked = blockSignals(true);
     QTimer::singleShot(0, this, [this, wasBlocked, after = std::move(after)] {

@@ -1,6 +1,6 @@
 // The tree control of the main window. Each node carries its caption as the
 // stored bytes and its NodeRecord; what the tree shows is the caption converted
-// for the screen. Caption edits are reported through Edited instead of being
+// for the screen. Caption edits are reported through captionEdited instead of being
 // written into the item, so the window decides the final caption.
 //
 // Nodes are dragged by the control's own mouse handling, not by Qt's drag and
@@ -37,11 +37,11 @@ private:
     std::string m_caption;
 };
 
-// Source is the tree where the drag started; X, Y are viewport coordinates of
+// source is the tree where the drag started; x, y are viewport coordinates of
 // the tree whose handler runs, or -1, -1 when the drag has left it. The handler
-// sets Accept and may set cursor (left at CursorUnchosen it shows CursorNodeInsert).
+// sets accept and may set cursor (left at CursorUnchosen it shows CursorNodeInsert).
 using DragOverHandler = std::function<void(QObject* source, int x, int y, bool& accept, short& cursor)>;
-// Button: 0 the left button carried the drag, 1 the right one. cursor is the
+// button: 0 the left button carried the drag, 1 the right one. cursor is the
 // cursor shown at the release.
 using DropHandler = std::function<void(QObject* source, int x, int y, int button, short cursor)>;
 
@@ -67,13 +67,13 @@ public:
     void setDropTarget(QTreeWidgetItem* node);
     QTreeWidgetItem* dropTarget() const { return m_dropTarget; }
 
-    // How a moved node is attached to Target: as its last sibling, as its last
+    // How a moved node is attached to target: as its last sibling, as its last
     // child, or just before it.
     enum class Attach { Add, AddChild, Insert };
-    // Moves Node with its subtree. No selection signal is raised, the current
-    // node stays current, Node's descendants come back collapsed and its new
-    // parent is expanded. Returns false, moving nothing, when Target is Node or
-    // lies inside Node's subtree.
+    // Moves node with its subtree. No selection signal is raised, the current
+    // node stays current, node's descendants come back collapsed and its new
+    // parent is expanded. Returns false, moving nothing, when target is node or
+    // lies inside node's subtree.
     bool moveTo(NoteNode* node, QTreeWidgetItem* target, Attach mode);
 
     // Makes the tree receive one mouse move at the pointer's present place, so

@@ -13,7 +13,7 @@ class GlyphButton;
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    // Address is the link's caption and what the browser is asked to open.
+    // address is the link's caption and what the browser is asked to open.
     AboutBox(QWidget* owner, std::string address);
 
     QFrame* m_topBevel;

@@ -17,7 +17,7 @@ class GlyphButton;
 class DateFormatDialog : public QDialog {
     Q_OBJECT
 public:
-    // Formats and Clock are what the sample is written with; helpPath is the
+    // formats and clock are what the sample is written with; helpPath is the
     // help file m_helpButton opens.
     DateFormatDialog(QWidget* owner, const FormatSettings& formats, std::function<Moment()> Clock,
                      std::string helpPath);

@@ -15,7 +15,7 @@ class QStatusBar;
 class GlyphButton;
 class MainWindow;
 
-// The editor's selection stays visible while the editor has no focus (On), or
+// The editor's selection stays visible while the editor has no focus (on), or
 // takes the platform's look for an unfocused selection again.
 void keepSelectionVisible(QPlainTextEdit* edit, bool on);
 

@@ -12,7 +12,7 @@ class HelpWindow : public QWidget {
 public:
     explicit HelpWindow(QWidget* owner);
 
-    // Shows the file helpPath at the topic Context; a missing file is
+    // Shows the file helpPath at the topic context; a missing file is
     // reported in the window itself.
     void showTopic(const std::string& helpPath, int context);
 
@@ -23,6 +23,6 @@ private:
     bool m_placed = false;
 };
 
-// Opens the help window (made on first use, owned by Owner) at topic Context
+// Opens the help window (made on first use, owned by owner) at topic context
 // of the help file helpPath and brings it to the front.
 void showHelp(QWidget* owner, const std::string& helpPath, int context);

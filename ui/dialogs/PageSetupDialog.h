@@ -19,7 +19,7 @@ class FontChooser;
 class PageSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    // Fonts serves "Pick Font...".
+    // fonts serves "Pick Font...".
     PageSetupDialog(QWidget* owner, FontChooser* fonts);
 
     QGroupBox* m_fontGroup;
@@ -40,10 +40,10 @@ public:
     GlyphButton* m_cancelButton; // "Cancel"
     GlyphButton* m_helpButton;  // "Help"
 
-    // Fills the dialog from Opt. The printer is opened for its metrics unless
-    // Metrics are given.
+    // Fills the dialog from opt. The printer is opened for its metrics unless
+    // metrics are given.
     void loadPageSetup(const PrintOptions& opt, std::optional<PrinterMetrics> metrics = std::nullopt);
-    // Writes font, unit and margins into Opt, margin by margin. A margin that
+    // Writes font, unit and margins into opt, margin by margin. A margin that
     // cannot be read stops it with the error box; what was set before stays.
     // False then.
     bool storePageSetup(PrintOptions& opt);

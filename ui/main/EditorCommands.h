@@ -39,8 +39,8 @@ struct EditorControls {
 class EditorCommands : public QObject {
     Q_OBJECT
 public:
-    // Window is the parent of the dialogs; Formats are the system's date and
-    // time patterns and names; HelpPath is the help file the date dialog opens.
+    // window is the parent of the dialogs; formats are the system's date and
+    // time patterns and names; helpPath is the help file the date dialog opens.
     EditorCommands(QWidget* window, QPlainTextEdit* editor, Options& options, const FormatSettings& formats,
                    std::string helpPath);
 

@@ -17,10 +17,10 @@ public:
 
     QFontDialog* dialog() const { return m_dialog; }
 
-    // Opens the dialog on Target's font. Apply and OK set the font on Target;
+    // Opens the dialog on target's font. Apply and OK set the font on target;
     // Cancel undoes nothing, so a font applied with Apply stays.
     void choose(QWidget* target);
-    // Opens the dialog on Current for a font that is only taken on OK: Apply
+    // Opens the dialog on current for a font that is only taken on OK: Apply
     // is hidden meanwhile. Nullopt when the dialog was cancelled.
     std::optional<QFont> pick(const QFont& current);
 

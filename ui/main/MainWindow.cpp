@@ -35,7 +35,7 @@ namespace {
 constexpr int autosaveInterval = 600000; // ten minutes
 constexpr int toolBarHeight = 25;
 
-// Adds a menu item whose triggering calls Handler on Receiver.
+// Adds a menu item whose triggering calls handler on receiver.
 template <class Receiver>
 QAction* addItem(QMenu* menu, const char* name, const char* caption, Receiver* receiver, void (Receiver::*handler)(),
                  bool checkable = false)
@@ -47,7 +47,7 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption, Receiver* r
     return a;
 }
 
-// Adds a toolbar button at Left whose click calls Handler on Receiver.
+// Adds a toolbar button at left whose click calls handler on receiver.
 template <class Receiver>
 QToolButton* addButton(QWidget* bar, int left, const char* name, const char* hint, const char* picture,
                        Receiver* receiver, void (Receiver::*handler)())

@@ -36,7 +36,7 @@ class TreeCommands;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Args are the command-line arguments after the program's name; formats are
+    // args are the command-line arguments after the program's name; formats are
     // the system's date and time patterns and names, read once at start.
     MainWindow(const DataLocations& locations, Options& options, const QStringList& args,
                const FormatSettings& formats = FormatSettings(), QWidget* parent = nullptr);

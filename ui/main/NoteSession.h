@@ -24,7 +24,7 @@ constexpr QEvent::Type NoteSelectedEventType = QEvent::Type(1125);
 class NoteSession : public QObject {
     Q_OBJECT
 public:
-    // Window is the parent of the error boxes. The widgets stay the window's.
+    // window is the parent of the error boxes. The widgets stay the window's.
     NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor, QLabel* statusLabel,
                 const DataLocations& locations);
 
@@ -44,8 +44,8 @@ public:
     void loadTree();
     // Writes the tree file; a failure is not reported.
     void saveTree();
-    // Adds a node with a free file name for Caption, as the last child of
-    // Parent or at the end of the top level.
+    // Adds a node with a free file name for caption, as the last child of
+    // parent or at the end of the top level.
     NoteNode* addNote(NoteNode* parent, const std::string& caption);
     bool fileNameHeldByOtherNode(const std::string& name, const NoteNode* except) const;
 
@@ -63,7 +63,7 @@ public:
     // A new, empty note just made and selected: the editor is emptied and
     // holds it, so leaving it saves its empty text even before its load runs.
     void holdEmptyNote(NoteNode* node);
-    // Node and its subtree are about to leave the tree: the editor's text is
+    // node and its subtree are about to leave the tree: the editor's text is
     // discarded if it belongs to one of them.
     void releaseNodes(const std::vector<NoteNode*>& nodes);
     // Shows the held note's path again after its file was renamed.

@@ -11,7 +11,7 @@ struct Options;
 class PrintCommands : public QObject {
     Q_OBJECT
 public:
-    // Window is the parent of the dialogs; Fonts serves the page setup's Pick Font.
+    // window is the parent of the dialogs; fonts serves the page setup's Pick Font.
     PrintCommands(QWidget* window, NoteTree* tree, NoteSession* session, Options& options, FontChooser* fonts);
 
     void printerSetup();

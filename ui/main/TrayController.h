@@ -12,7 +12,7 @@ class QSystemTrayIcon;
 class TrayController : public QObject {
     Q_OBJECT
 public:
-    // Menu opens at a right click; Toggle is the option's menu item.
+    // menu opens at a right click; toggle is the option's menu item.
     TrayController(QMainWindow* window, QMenu* menu, QAction* toggle);
 
     void show();

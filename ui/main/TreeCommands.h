@@ -15,7 +15,7 @@ class NoteTree;
 class TreeCommands : public QObject {
     Q_OBJECT
 public:
-    // Window is the parent of the question boxes.
+    // window is the parent of the question boxes.
     TreeCommands(QWidget* window, NoteTree* tree, NoteSession* session);
 
     void newNote();

@@ -107,7 +107,7 @@ int PrinterDevice::fittedCount(const QString& text, int maxWidth)
     const QString t = printable(text);
     if (m_metrics.horizontalAdvance(t) <= maxWidth)
         return int(t.size());
-    // The widest prefix that fits: Lo fits, Hi does not.
+    // The widest prefix that fits: lo fits, hi does not.
     int lo = 0, hi = int(t.size());
     while (hi - lo > 1) {
         int mid = lo + (hi - lo) / 2;

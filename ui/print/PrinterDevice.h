@@ -57,7 +57,7 @@ private:
 // without it the system's default printer is taken. Returns false when
 // nothing was chosen; what was kept before then stays.
 bool choosePrinter(bool showDialog, QWidget* owner);
-// Keeps the printer, output and paper of Settings as the run's choice, as a
+// Keeps the printer, output and paper of settings as the run's choice, as a
 // confirmed Printer Setup would.
 void setPrinterForRun(const QPrinter& settings);
 // Drops the choice, as at start.
