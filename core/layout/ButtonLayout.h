@@ -3,7 +3,7 @@
 #pragma once
 
 // Where the glyph stands relative to the caption.
-enum GlyphPlacement { Left, Right, Top, Bottom };
+enum class GlyphPlacement { Left, Right, Top, Bottom };
 
 struct ButtonLayoutInput {
     int contentWidth = 0, contentHeight = 0; // content area

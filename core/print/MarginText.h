@@ -8,7 +8,11 @@
 #include <cstdint>
 
 // Index of the unit list; any other index (no selection) shows pixels.
-enum MarginUnit { Inches = 0, Centimeters = 1, Pixels = 2 };
+namespace MarginUnit {
+constexpr int Inches = 0;
+constexpr int Centimeters = 1;
+constexpr int Pixels = 2;
+} // namespace MarginUnit
 
 // The digits and points of S, in order; "0.0" when none are left.
 QString keepDecimalChars(const QString& s);

@@ -138,15 +138,15 @@ int ButtonGlyph::createButtonGlyph(ButtonState state, const GlyphColors& colors)
     // Without its own pressed image a glyph is drawn pressed as it is drawn up.
     if (state == ButtonState::Down && m_numGlyphs < 3)
         state = ButtonState::Up;
-    if (m_indexes[state] != -1)
-        return m_indexes[state];
+    if (m_indexes[size_t(state)] != -1)
+        return m_indexes[size_t(state)];
     if (isEmpty())
         return -1;
 
     const int iw = imageWidth(), ih = imageHeight();
     if (!m_glyphList)
         m_glyphList = GlyphCache::instance().getList(iw, ih);
-    const int cell = state < m_numGlyphs ? state : 0;
+    const int cell = int(state) < m_numGlyphs ? int(state) : 0;
     const QImage src = m_original.copy(cell * iw, 0, iw, ih).convertToFormat(QImage::Format_ARGB32);
 
     QImage img;
@@ -190,6 +190,6 @@ int ButtonGlyph::createButtonGlyph(ButtonState state, const GlyphColors& colors)
                 if (sameColor(img.pixel(x, y), transparent))
                     img.setPixel(x, y, qRgba(0, 0, 0, 0));
 
-    m_indexes[state] = m_glyphList->add(img);
-    return m_indexes[state];
+    m_indexes[size_t(state)] = m_glyphList->add(img);
+    return m_indexes[size_t(state)];
 }

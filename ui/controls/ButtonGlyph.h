@@ -10,7 +10,7 @@
 #include <vector>
 
 // Drawing states; a button itself only ever draws the first three.
-enum ButtonState { Up, Disabled, Down, Exclusive };
+enum class ButtonState { Up, Disabled, Down, Exclusive };
 
 // One list of state images of one size, shared by every button. Freed slots are
 // reused by the next image rather than shrinking the list.
@@ -76,7 +76,7 @@ public:
     // The image for a drawing state, made on first use; null without a glyph.
     QImage stateImage(ButtonState state, const GlyphColors& colors);
     // The slot of a state's image in list(), -1 while it is not made.
-    int imageIndex(ButtonState state) const { return m_indexes[state]; }
+    int imageIndex(ButtonState state) const { return m_indexes[size_t(state)]; }
     const GlyphList* list() const { return m_glyphList; }
     // Lets go of the state images (new bitmap, new count, button gone).
     void invalidate();

@@ -49,10 +49,10 @@ constexpr KindInfo kindInfo[] = {
 const QImage& stockGlyph(ButtonKind kind)
 {
     static std::array<QImage, std::size(kindInfo)> table;
-    QImage& g = table[kind];
-    if (g.isNull() && kindInfo[kind].resource) {
+    QImage& g = table[size_t(kind)];
+    if (g.isNull() && kindInfo[size_t(kind)].resource) {
         initGlyphResources();
-        g = QImage(QStringLiteral(":/glyphs/%1.xpm").arg(QLatin1String(kindInfo[kind].resource)));
+        g = QImage(QStringLiteral(":/glyphs/%1.xpm").arg(QLatin1String(kindInfo[size_t(kind)].resource)));
     }
     return g;
 }
@@ -132,7 +132,7 @@ void GlyphButton::setLook(ButtonLook value)
 ButtonKind GlyphButton::kind() const
 {
     if (m_kind != ButtonKind::Custom) {
-        const KindInfo& i = kindInfo[m_kind];
+        const KindInfo& i = kindInfo[size_t(m_kind)];
         if (m_defaultButton != i.isDefaultButton || m_cancelButton != i.isCancelButton || m_modalResult != i.modalResult || m_modifiedGlyph)
             m_kind = ButtonKind::Custom;
     }
@@ -146,7 +146,7 @@ void GlyphButton::setKind(ButtonKind value)
     if (value == kind())
         return;
     if (value != ButtonKind::Custom) {
-        const KindInfo& i = kindInfo[value];
+        const KindInfo& i = kindInfo[size_t(value)];
         setDefaultButton(i.isDefaultButton);
         setCancelButton(i.isCancelButton);
         setText(QString::fromLatin1(i.caption));

@@ -15,10 +15,10 @@
 
 class QPixmap;
 
-enum ButtonKind { Custom, Ok, Cancel, Help, Yes, No, Close, Abort, Retry, Ignore, All };
+enum class ButtonKind { Custom, Ok, Cancel, Help, Yes, No, Close, Abort, Retry, Ignore, All };
 
 // ButtonLook::Inset selects the inset look; the other three all select the standard look.
-enum ButtonLook { AutoDetect, Win31, Standard, Inset };
+enum class ButtonLook { AutoDetect, Win31, Standard, Inset };
 
 // Roles and modal result: a click on a button with a non-zero modalResult ends
 // its QDialog with done(modalResult). Enter presses the focused button; the
@@ -29,7 +29,7 @@ enum ButtonLook { AutoDetect, Win31, Standard, Inset };
 // Qt's own default-button machinery (QPushButton::setDefault, autoDefault) is
 // not used: it would move the dialog's first focus to the Default button.
 //
-// Help: a ButtonKind::Help button looks for the first non-zero "helpContext" property on
+// Help: a ButtonKind::Help button looks for the first non-zero "HelpContext" property on
 // itself and then its parents, and emits helpRequested with it instead of
 // clicking; the owner connects that to the help window.
 class GlyphButton : public QPushButton {
