@@ -2,15 +2,15 @@
 // window, the main window (which loads the tree), the find dialog; at the end
 // the options are written only after every window is gone.
 #include "app/InstanceGuard.h"
-#include "core/storage/DataLocations.h"
-#include "core/platform/Encoding.h"
-#include "core/platform/TerminationSignals.h"
-#include "core/storage/OptionsFile.h"
-#include "ui/WindowHelpers.h"
 #include "core/datetime/DateStamp.h"
 #include "core/datetime/LocalePatterns.h"
+#include "core/platform/Encoding.h"
+#include "core/platform/TerminationSignals.h"
+#include "core/storage/DataLocations.h"
+#include "core/storage/OptionsFile.h"
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QGuiApplication>

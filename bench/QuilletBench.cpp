@@ -3,9 +3,9 @@
 // the print layout and the all-notes find walk. Window benchmarks run on the
 // offscreen platform, in one QApplication made in main.
 //   quillet_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
-#include "SyntheticNotebook.h"
 #include "support/TempDir.h"
 #include "support/TestPrintDevice.h"
+#include "SyntheticNotebook.h"
 
 #include "core/datetime/DateStamp.h"
 #include "core/print/PrintJob.h"
@@ -14,11 +14,11 @@
 #include "core/storage/OptionsFile.h"
 #include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
-#include "ui/WindowHelpers.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

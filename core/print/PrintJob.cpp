@@ -1,7 +1,9 @@
 #include "core/print/PrintJob.h"
+
 #include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
 #include "core/storage/NoteFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -1,10 +1,10 @@
 // The About box's link: reducing a registered command line to a program, the
 // registry lookup's failures, the launcher's keeping of what it found, and the
 // Linux opener found on PATH and started without a shell.
+#include "core/about/AboutTexts.h"
+#include "core/about/BrowserLauncher.h"
 #include "core/platform/UrlOpener.h"
 #include "support/TempDir.h"
-#include "core/about/BrowserLauncher.h"
-#include "core/about/AboutTexts.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // save. None may crash, write outside the notebook or cost a readable note.
 #include "core/platform/FileSystem.h"
 #include "core/print/PrintJob.h"
-#include "core/storage/RecordFile.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/OptionsFile.h"
+#include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
 #include "support/TempDir.h"
 

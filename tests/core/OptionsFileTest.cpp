@@ -1,6 +1,6 @@
 // The options file, its defaults, and keeping windows on the desktop.
-#include "core/storage/RecordFile.h"
 #include "core/storage/OptionsFile.h"
+#include "core/storage/RecordFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // with the program's own storage code, until it is killed. It writes "R" to
 // its output once it is about to start and "." after each tree and note pair.
 // Usage: quillet_torture_writer <notebook folder/> <0 or 1: the first content>
-#include "core/storage/RecordFile.h"
 #include "core/storage/NoteFile.h"
+#include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
 #include "torture/TortureContent.h"
 

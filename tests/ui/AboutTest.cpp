@@ -3,13 +3,13 @@
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
-#include "core/storage/DataLocations.h"
-#include "ui/controls/GlyphButton.h"
-#include "core/storage/OptionsFile.h"
-#include "ui/WindowHelpers.h"
 #include "core/about/AboutTexts.h"
+#include "core/storage/DataLocations.h"
+#include "core/storage/OptionsFile.h"
+#include "ui/controls/GlyphButton.h"
 #include "ui/dialogs/AboutBox.h"
 #include "ui/main/MainWindow.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,14 +6,14 @@
 #include "support/UiHelpers.h"
 
 #include "core/storage/DataLocations.h"
+#include "core/storage/OptionsFile.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
-#include "core/storage/OptionsFile.h"
-#include "ui/WindowHelpers.h"
 #include "ui/dialogs/DateFormatDialog.h"
 #include "ui/dialogs/HelpWindow.h"
-#include "ui/main/MainWindow.h"
 #include "ui/main/EditorCommands.h"
+#include "ui/main/MainWindow.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,8 +4,8 @@
 
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
-#include "ui/WindowHelpers.h"
 #include "ui/main/MainWindow.h"
+#include "ui/WindowHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The push button: its inset look pixel by pixel, caption and focus drawing,
 // glyphs and their cache, stock kinds, and the clicks and keys that end a dialog.
-#include "ui/controls/GlyphButton.h"
 #include "ui/controls/ButtonGlyph.h"
+#include "ui/controls/GlyphButton.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,11 +4,11 @@
 // outside the notebook is written and no readable note changes.
 #include "support/TempDir.h"
 
-#include "core/storage/DataLocations.h"
-#include "ui/controls/NoteTree.h"
 #include "core/platform/FileSystem.h"
+#include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
+#include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "support/UiHelpers.h"
 
 #include "core/storage/DataLocations.h"
-#include "ui/controls/NoteTree.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
+#include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
 
 #include <QApplication>

@@ -5,13 +5,13 @@
 #include "support/UiHelpers.h"
 
 #include "core/storage/DataLocations.h"
-#include "ui/controls/GlyphButton.h"
-#include "ui/print/PrinterDevice.h"
 #include "core/storage/TreeFile.h"
+#include "ui/controls/GlyphButton.h"
 #include "ui/dialogs/PageSetupDialog.h"
-#include "ui/main/MainWindow.h"
 #include "ui/main/FontChooser.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/PrintCommands.h"
+#include "ui/print/PrinterDevice.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

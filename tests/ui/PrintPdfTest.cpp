@@ -1,5 +1,5 @@
-#include "ui/print/PrinterDevice.h"
 #include "support/TempDir.h"
+#include "ui/print/PrinterDevice.h"
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>

@@ -6,13 +6,13 @@
 #include "support/UiHelpers.h"
 
 #include "core/storage/DataLocations.h"
+#include "core/storage/TreeFile.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
-#include "ui/print/PrinterDevice.h"
-#include "core/storage/TreeFile.h"
 #include "ui/dialogs/PrintProgressDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/PrintCommands.h"
+#include "ui/print/PrinterDevice.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -5,10 +5,10 @@
 #include "support/UiHelpers.h"
 
 #include "core/storage/DataLocations.h"
-#include "ui/controls/GlyphButton.h"
-#include "ui/controls/NoteTree.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
+#include "ui/controls/GlyphButton.h"
+#include "ui/controls/NoteTree.h"
 #include "ui/dialogs/QuestionBox.h"
 #include "ui/main/MainWindow.h"
 

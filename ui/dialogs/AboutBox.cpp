@@ -1,9 +1,9 @@
 #include "ui/dialogs/AboutBox.h"
 
+#include "core/about/AboutTexts.h"
+#include "core/about/BrowserLauncher.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/WindowHelpers.h"
-#include "core/about/BrowserLauncher.h"
-#include "core/about/AboutTexts.h"
 
 #include <QFontMetrics>
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "ui/dialogs/DateFormatDialog.h"
 
-#include "ui/controls/GlyphButton.h"
 #include "core/platform/Encoding.h"
-#include "ui/WindowHelpers.h"
+#include "ui/controls/GlyphButton.h"
 #include "ui/dialogs/HelpWindow.h"
+#include "ui/WindowHelpers.h"
 
 #include <QKeyEvent>
 #include <QLabel>

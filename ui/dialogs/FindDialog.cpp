@@ -1,11 +1,11 @@
 #include "ui/dialogs/FindDialog.h"
 
+#include "core/find/FindRules.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
-#include "ui/WindowHelpers.h"
-#include "core/find/FindRules.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/NoteSession.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "ui/dialogs/PageSetupDialog.h"
 
-#include "ui/controls/GlyphButton.h"
 #include "core/platform/Encoding.h"
+#include "core/print/MarginText.h"
+#include "ui/controls/GlyphButton.h"
+#include "ui/main/FontChooser.h"
 #include "ui/print/PrinterDevice.h"
 #include "ui/WindowHelpers.h"
-#include "core/print/MarginText.h"
-#include "ui/main/FontChooser.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

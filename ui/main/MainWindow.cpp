@@ -1,7 +1,6 @@
 #include "ui/main/MainWindow.h"
 
 #include "core/about/AboutTexts.h"
-#include "ui/WindowHelpers.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/AboutBox.h"
@@ -13,6 +12,7 @@
 #include "ui/main/PrintCommands.h"
 #include "ui/main/TrayController.h"
 #include "ui/main/TreeCommands.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>

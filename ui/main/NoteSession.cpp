@@ -4,8 +4,8 @@
 #include "core/storage/NoteFile.h"
 #include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
-#include "ui/WindowHelpers.h"
 #include "ui/controls/NoteTree.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,12 +4,12 @@
 #include "core/print/PrintJob.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/OptionsFile.h"
-#include "ui/WindowHelpers.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/PageSetupDialog.h"
 #include "ui/dialogs/PrintProgressDialog.h"
 #include "ui/main/NoteSession.h"
 #include "ui/print/PrinterDevice.h"
+#include "ui/WindowHelpers.h"
 
 PrintCommands::PrintCommands(QWidget* window, NoteTree* tree, NoteSession* session, Options& options,
                              FontChooser* fonts)
