@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QObject>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;

@@ -3,8 +3,6 @@
 // hover that expands a folder and the edge zones that scroll).
 #pragma once
 #include <QObject>
-#include <string>
-#include <vector>
 
 class QTimer;
 class QWidget;
