@@ -50,9 +50,9 @@ qsizetype findInText(const QString& text, qsizetype from, const QString& t, Find
     return -1;
 }
 
-NoteFileWalk::NoteFileWalk(std::vector<std::string> paths, int start, QString t, FindOptions options)
-    : m_paths(std::move(paths)), m_order(start, int(m_paths.size())), m_start(start), m_t(std::move(t)),
-      m_options(options)
+NoteFileWalk::NoteFileWalk(int count, std::function<std::string(int)> pathOf, int start, QString t,
+                           FindOptions options)
+    : m_pathOf(std::move(pathOf)), m_order(start, count), m_start(start), m_t(std::move(t)), m_options(options)
 {
 }
 
@@ -69,7 +69,7 @@ NoteFileWalk::State NoteFileWalk::run(qint64 budgetMs)
         NoteText note;
         bool read = true;
         try {
-            readNoteFile(m_paths[size_t(i)], note); // a missing file is an empty note
+            readNoteFile(m_pathOf(i), note); // a missing file is an empty note
         } catch (const NoteFileError& e) {
             m_unreadable.emplace_back(e.what()); // passed over
             read = false;

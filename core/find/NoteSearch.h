@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ public:
         BackAtStart // every other note was searched in vain: the starting note is next
     };
 
-    // paths: every note's file in tree order; start: the starting note's index.
-    NoteFileWalk(std::vector<std::string> paths, int start, QString t, FindOptions options);
+    // count notes in tree order, pathOf(i) the file of note i, asked for only
+    // when that note is read; start: the starting note's index.
+    NoteFileWalk(int count, std::function<std::string(int)> pathOf, int start, QString t, FindOptions options);
 
     // Reads and searches at least one note, then goes on while fewer than
     // budgetMs milliseconds have passed; returns where the walk stands.
@@ -46,7 +48,7 @@ public:
     const std::vector<std::string>& unreadable() const { return m_unreadable; }
 
 private:
-    std::vector<std::string> m_paths;
+    std::function<std::string(int)> m_pathOf;
     FindWalk m_order;
     int m_start;
     QString m_t;

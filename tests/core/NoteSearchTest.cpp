@@ -15,6 +15,11 @@ namespace {
 struct Notes {
     TempDir dir;
     std::vector<std::string> paths;
+    NoteFileWalk walk(int start, const char* t, FindOptions options = {}) const
+    {
+        return NoteFileWalk(
+            int(paths.size()), [this](int i) { return paths[size_t(i)]; }, start, QString::fromUtf8(t), options);
+    }
     // One note per text, named by its index; nullptr leaves the file missing.
     explicit Notes(const std::vector<const char*>& texts)
     {
@@ -54,7 +59,7 @@ TEST(NoteFileWalk, SearchesTheFollowingNotesInTreeOrderAndStopsAtTheFirstMatch)
         Notes notes(c.notes);
         FindOptions options;
         options.wholeWords = std::string(c.name) == "whole words";
-        NoteFileWalk walk(notes.paths, c.start, QString::fromUtf8(c.t), options);
+        NoteFileWalk walk = notes.walk(c.start, c.t, options);
         EXPECT_EQ(walk.run(10000), c.state);
         EXPECT_EQ(walk.foundIndex(), c.index);
         EXPECT_EQ(walk.foundPosition(), c.position);
@@ -68,7 +73,7 @@ TEST(NoteFileWalk, ANoteThatCannotBeReadIsPassedOverAndRemembered)
     Notes notes({"x", nullptr, "needle"});
     // A folder where note 1's file should be: no read can succeed, also as root.
     ASSERT_EQ(::mkdir(notes.paths[1].c_str(), 0700), 0);
-    NoteFileWalk walk(notes.paths, 0, QStringLiteral("needle"), {});
+    NoteFileWalk walk = notes.walk(0, "needle");
     EXPECT_EQ(walk.run(10000), NoteFileWalk::State::Found);
     EXPECT_EQ(walk.foundIndex(), 2);
     EXPECT_EQ(walk.unreadable(), std::vector<std::string>{"Cannot open file " + notes.paths[1]});
@@ -77,7 +82,7 @@ TEST(NoteFileWalk, ANoteThatCannotBeReadIsPassedOverAndRemembered)
 TEST(NoteFileWalk, WithNoTimeLeftEachRunReadsOneNote)
 {
     Notes notes({"x", "a", "b", "needle"});
-    NoteFileWalk walk(notes.paths, 0, QStringLiteral("needle"), {});
+    NoteFileWalk walk = notes.walk(0, "needle");
     EXPECT_EQ(walk.run(0), NoteFileWalk::State::Searching);
     EXPECT_EQ(walk.run(0), NoteFileWalk::State::Searching);
     EXPECT_EQ(walk.run(0), NoteFileWalk::State::Found);

@@ -449,6 +449,7 @@ TEST_F(FindDialogTest, AWalkEndsCleanlyWhenTheTreeChangesOrTheDialogCloses)
         {"a node is moved",
          [](MainWindow& m, FindDialog&) { m.m_tree->insertTopLevelItem(0, m.m_tree->takeTopLevelItem(2)); }},
         {"a node is added", [](MainWindow& m, FindDialog&) { m.noteSession()->addNote(nullptr, "D"); }},
+        {"a caption is changed", [](MainWindow& m, FindDialog&) { m.m_tree->nodesInOrder()[2]->setCaption("Z"); }},
         {"another node is selected", [](MainWindow& m, FindDialog&) { m.m_tree->setCurrentItem(m.m_tree->topLevelItem(1)); }},
         {"the dialog is closed", [](MainWindow&, FindDialog& d) { d.close(); }},
         {"Close is pressed", [](MainWindow&, FindDialog& d) { d.m_closeButton->click(); }},

@@ -120,6 +120,7 @@ FindDialog::FindDialog(MainWindow* main) : QDialog(main), m_main(main)
     connect(tree, &QAbstractItemModel::rowsMoved, this, &FindDialog::stopWalk);
     connect(tree, &QAbstractItemModel::layoutChanged, this, &FindDialog::stopWalk);
     connect(tree, &QAbstractItemModel::modelReset, this, &FindDialog::stopWalk);
+    connect(tree, &QAbstractItemModel::dataChanged, this, &FindDialog::stopWalk); // a caption edited
     // A walk shows no note until its match: another note selected meanwhile ends it.
     connect(main->m_tree, &QTreeWidget::currentItemChanged, this, &FindDialog::stopWalk);
 }
@@ -252,11 +253,10 @@ void FindDialog::findNext()
         setStatus(stopped);
         return;
     }
-    std::vector<std::string> paths;
-    paths.reserve(nodes.size());
-    for (const NoteNode* node : nodes)
-        paths.push_back(session->notePath(node));
-    NoteFileWalk files(std::move(paths), int(start - nodes.begin()), t, options);
+    // The nodes stay valid while the walk goes on: removing one ends it.
+    NoteFileWalk files(
+        int(nodes.size()), [&nodes, session](int i) { return session->notePath(nodes[size_t(i)]); },
+        int(start - nodes.begin()), t, options);
 
     // Events are handled after the first note and then every 20 ms, so the
     // window stays responsive. Anything there that invalidates the walk ends
