@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -263,32 +264,67 @@ BENCHMARK(BM_PrintNoteFile)->Unit(benchmark::kMillisecond);
 
 // ---- Find ------------------------------------------------------------------
 
-// "Search all files" for a word no note holds, through the real dialog: every
-// note is selected, saved unchanged and loaded once. A timer firing every 10 ms
-// shows how long the window went without handling events.
+// "Search all files" for a word no note holds, through the real dialog, beside
+// grep over the same notes in the same run: `grep -rF --count` reads every file
+// of "Text Files" once, as the search must. Both run once untimed first, so
+// both read from the page cache. A timer firing every 10 ms shows how long the
+// window went without handling events. Counters: grep_ms (grep's mean time),
+// ratio (the search's mean time over grep's), max_gap_ms.
 void BM_FindAllFilesNoMatch(benchmark::State& state)
 {
-    WindowNotebook book(state.range(0), 8192);
+    WindowNotebook book(state.range(0), 2048);
     FindDialog* f = book.w->m_findDialog;
     book.w->showFindDialog();
     f->m_allFilesBox->setChecked(true);
-    f->m_searchBox->setEditText(QStringLiteral("absentword"));
+    const QString word = QStringLiteral("absentword");
+    f->m_searchBox->setEditText(word);
+    const QString notes = QString::fromStdString(book.l.textFilesPath);
+    const QString grepOut = QString::fromStdString(book.dir.file("grep.out"));
+    auto grep = [&] {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.setStandardOutputFile(grepOut);
+        p.start(QStringLiteral("grep"), {QStringLiteral("-rF"), QStringLiteral("--count"), word, notes});
+        p.waitForFinished(-1);
+        const qint64 ns = t.nsecsElapsed();
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 1) // 1: no line matched
+            state.SkipWithError("grep failed");
+        return double(ns) / 1e6;
+    };
+    grep();
+    QTest::mouseClick(f->m_findNextButton, Qt::LeftButton);
     qint64 maxGap = 0;
+    double searchMs = 0, grepMs = 0;
     for (auto _ : state) {
-        QElapsedTimer since;
+        QElapsedTimer since, all;
         since.start();
         QTimer tick;
         tick.setInterval(10);
         QObject::connect(&tick, &QTimer::timeout, [&] { maxGap = std::max(maxGap, since.restart()); });
         tick.start();
+        all.start();
         QTest::mouseClick(f->m_findNextButton, Qt::LeftButton);
+        const qint64 ns = all.nsecsElapsed();
         maxGap = std::max(maxGap, since.elapsed());
+        tick.stop();
+        state.SetIterationTime(double(ns) / 1e9);
+        searchMs += double(ns) / 1e6;
         if (f->statusText() != QStringLiteral(" text not found - searched all files"))
             state.SkipWithError(qPrintable(QStringLiteral("unexpected status: ") + f->statusText()));
+        grepMs += grep();
     }
     state.counters["max_gap_ms"] = double(maxGap);
+    state.counters["grep_ms"] = grepMs / double(state.iterations());
+    state.counters["ratio"] = searchMs / grepMs;
 }
-BENCHMARK(BM_FindAllFilesNoMatch)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindAllFilesNoMatch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace
 

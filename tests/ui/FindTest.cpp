@@ -1,10 +1,13 @@
 // The find dialog through the real main window: searching one note, walking
-// every note in tree order with the switching of notes, the history, the
-// dialog's place, and a walk cut short by what runs between two notes.
+// every note in tree order (read from the files, only the note with the match
+// shown), the history, the dialog's place, a walk cut short by what runs while
+// it handles events, and the in-memory match against the editor's find.
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
+#include "core/find/NoteSearch.h"
 #include "core/storage/DataLocations.h"
+#include "core/storage/NoteFile.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/controls/GlyphButton.h"
@@ -25,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -43,8 +48,6 @@ protected:
     std::unique_ptr<MainWindow> w;
     FindDialog* f = nullptr;
     std::vector<std::string> switches;      // the caption of each node selected
-    std::vector<bool> leftNoteWasWritten;   // for each switch: the note left has its file
-    std::function<void()> onSwitch;         // run between notes, when events are handled
 
     // The tree as rows; the notes' texts by file name.
     void start(const std::vector<TreeRow>& rows, const std::vector<std::pair<std::string, std::string>>& notes = {})
@@ -58,13 +61,8 @@ protected:
         QCoreApplication::processEvents();
         // Connected after the window's own handler, which saves the note left first.
         QObject::connect(w->m_tree, &QTreeWidget::currentItemChanged, w.get(),
-                         [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                         [this](QTreeWidgetItem* current) {
                              switches.push_back(current ? NoteTree::nodeOf(current)->caption() : std::string());
-                             leftNoteWasWritten.push_back(
-                                 previous && dir.exists("Text Files/" + NoteTree::nodeOf(previous)->record.fileName));
-                             if (onSwitch)
-                                 QMetaObject::invokeMethod(qApp, std::exchange(onSwitch, nullptr),
-                                                           Qt::QueuedConnection);
                          });
         w->showFindDialog();
     }
@@ -80,6 +78,13 @@ protected:
     {
         f->m_searchBox->setEditText(t);
         QTest::mouseClick(f->m_findNextButton, Qt::LeftButton);
+    }
+    // Find Next, with act run the first time the search handles events.
+    void findThen(const QString& t, std::function<void()> act)
+    {
+        f->m_searchBox->setEditText(t);
+        QMetaObject::invokeMethod(qApp, std::move(act), Qt::QueuedConnection);
+        f->m_findNextButton->click();
     }
     // The editor's selection as start and length.
     std::pair<int, int> selection() const
@@ -224,47 +229,131 @@ TEST_F(FindDialogTest, HistoryMovesARepeatedTextToTheTopAndKeepsCaseVariantsApar
 
 TEST_F(FindDialogTest, AllNotesFindsTheNextMatchInTreeOrderInsideCollapsedFolders)
 {
-    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "B1", "B1.txt"}, {2, "B1a", "B1a.txt"}, {0, "C", "C.txt"}},
-          {{"A.txt", "needle first"}, {"B1a.txt", "hay\nhay needle"}, {"C.txt", "needle"}});
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "B1", "B1.txt"}, {2, "B1a", "B1a.txt"}, {0, "C", "C.txt"},
+           {0, "D", "D.txt"}, {1, "D1", "D1.txt"}},
+          {{"A.txt", "needle first"}, {"B1a.txt", "hay\r\nhay needle"}, {"C.txt", "needle"}, {"D1.txt", "hay"}});
     ASSERT_FALSE(w->m_tree->topLevelItem(1)->isExpanded());
     f->m_allFilesBox->setChecked(true);
     setText(QStringLiteral("needle first"), 3, 3); // in A, after its own match
 
+    // The notes between are read, not shown: only the note with the match is
+    // selected, and only the folders above it are opened.
     find(QStringLiteral("needle"));
-    EXPECT_EQ(switches, (std::vector<std::string>{"B", "B1", "B1a"}));
+    EXPECT_EQ(switches, (std::vector<std::string>{"B1a"}));
     EXPECT_EQ(selectedCaption(), "B1a");
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("hay\nhay needle"));
     EXPECT_EQ(selection(), std::make_pair(8, 6));
     EXPECT_EQ(f->statusText(), found);
+    EXPECT_TRUE(w->m_tree->topLevelItem(1)->isExpanded());
+    EXPECT_TRUE(w->m_tree->topLevelItem(1)->child(0)->isExpanded());
 
-    // From the last node the walk wraps to the first; the note at hand is searched first.
+    // From the last node the walk wraps to the first, past a collapsed folder
+    // that stays collapsed; the note at hand is searched first.
     find(QStringLiteral("needle"));
     find(QStringLiteral("needle"));
-    EXPECT_EQ(switches, (std::vector<std::string>{"B", "B1", "B1a", "C", "A"}));
+    EXPECT_EQ(switches, (std::vector<std::string>{"B1a", "C", "A"}));
     EXPECT_EQ(selection(), std::make_pair(0, 6));
+    EXPECT_FALSE(w->m_tree->topLevelItem(3)->isExpanded());
     EXPECT_EQ(note("A.txt"), "needle first"); // every note left was saved unchanged
+    EXPECT_EQ(note("B1a.txt"), "hay\r\nhay needle");
+    for (const char* unread : {"B.txt", "B1.txt", "D.txt"})
+        EXPECT_FALSE(dir.exists(std::string("Text Files/") + unread)) << unread;
 }
 
-TEST_F(FindDialogTest, AllNotesWithoutAMatchSelectsEachNoteOnceAndEndsOnTheStartingOne)
+TEST_F(FindDialogTest, AllNotesFindsAMatchOnlyBeforeTheCaretLastOfAll)
 {
-    // No note has a file yet: each gets one when it is left.
-    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "B1", "B1.txt"}, {1, "B2", "B2.txt"}, {0, "C", "C.txt"}});
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}}, {{"A.txt", "needle here"}, {"B.txt", "hay"}});
+    f->m_allFilesBox->setChecked(true);
+    setText(QStringLiteral("needle here"), 8, 8);
+    find(QStringLiteral("needle"));
+    EXPECT_TRUE(switches.empty());
+    EXPECT_EQ(selectedCaption(), "A");
+    EXPECT_EQ(selection(), std::make_pair(0, 6));
+    EXPECT_EQ(f->statusText(), found);
+}
+
+TEST_F(FindDialogTest, AllNotesSavesAnEditedNoteFirstAndSearchesItsEditedText)
+{
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "B1", "B1.txt"}, {1, "B2", "B2.txt"}, {0, "C", "C.txt"}},
+          {{"B1.txt", "old"}, {"C.txt", "hay"}});
     w->m_tree->setCurrentItem(w->m_tree->nodesInOrder()[2]);
     QCoreApplication::processEvents();
     switches.clear();
-    leftNoteWasWritten.clear();
     f->m_allFilesBox->setChecked(true);
-    setText(QStringLiteral("typed in B1, not saved yet"), 5, 5);
+    w->m_editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->m_editor, QStringLiteral(" needle typed"));
+    ASSERT_TRUE(w->m_editor->document()->isModified());
 
-    find(QStringLiteral("needle"));
-    EXPECT_EQ(switches, (std::vector<std::string>{"B2", "C", "A", "B", "B1"}));
-    EXPECT_EQ(leftNoteWasWritten, std::vector<bool>(5, true));
-    EXPECT_EQ(f->statusText(), notInFiles);
+    // At the walk's first handling of events the other notes are being read:
+    // the edited note is on disk by then.
+    std::string savedDuringWalk;
+    findThen(QStringLiteral("needle"), [&] { savedDuringWalk = note("B1.txt"); });
+    EXPECT_EQ(savedDuringWalk, "old needle typed");
+    EXPECT_TRUE(switches.empty());
     EXPECT_EQ(selectedCaption(), "B1");
-    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("typed in B1, not saved yet"));
-    EXPECT_EQ(note("B1.txt"), "typed in B1, not saved yet");
-    for (const char* name : {"A.txt", "B.txt", "B2.txt", "C.txt"})
-        EXPECT_TRUE(dir.exists(std::string("Text Files/") + name)) << name;
+    EXPECT_EQ(selection(), std::make_pair(4, 6)); // found in the edited text, from its beginning
+    EXPECT_EQ(f->statusText(), found);
+
+    find(QStringLiteral("absent"));
+    EXPECT_EQ(f->statusText(), notInFiles);
+    EXPECT_TRUE(switches.empty());
+    EXPECT_EQ(selectedCaption(), "B1");
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("old needle typed"));
+    for (const char* name : {"B.txt", "B2.txt"}) // read as empty notes, never written
+        EXPECT_FALSE(dir.exists(std::string("Text Files/") + name)) << name;
+}
+
+TEST_F(FindDialogTest, AllNotesFindingNothingWritesNoNoteFile)
+{
+    // Notes whose bytes a save would change: LF and lone CR line ends, no final
+    // line end, Windows-1252, a byte-order mark. The shown note is one of them.
+    const std::vector<std::pair<std::string, std::string>> notes = {
+        {"A.txt", "lf\nonly\n"}, {"B.txt", "cr\ronly"}, {"C.txt", "caf\xe9\r\nna\xefve"},
+        {"D.txt", "\xef\xbb\xbfwith a mark\r\n"}, {"E.txt", "mixed\r\nends\nhere\r"}};
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {1, "C", "C.txt"}, {0, "D", "D.txt"}, {0, "E", "E.txt"}}, notes);
+    struct Stamp {
+        std::string bytes;
+        std::filesystem::file_time_type time;
+        bool operator==(const Stamp&) const = default;
+    };
+    auto snapshot = [this] {
+        std::map<std::string, Stamp> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir.file("Text Files")))
+            files[e.path().filename().string()] = {dir.read("Text Files/" + e.path().filename().string()),
+                                                   e.last_write_time()};
+        return files;
+    };
+    const auto before = snapshot();
+    ASSERT_EQ(before.size(), notes.size());
+    f->m_allFilesBox->setChecked(true);
+    for (const bool matchCase : {false, true}) {
+        f->m_caseSensitiveBox->setChecked(matchCase);
+        find(QStringLiteral("absent"));
+        EXPECT_EQ(f->statusText(), notInFiles);
+    }
+    EXPECT_TRUE(switches.empty());
+    EXPECT_TRUE(snapshot() == before);
+}
+
+TEST_F(FindDialogTest, AllNotesReadsANoteAsItsLoadWould)
+{
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}, {0, "D", "D.txt"}},
+          {{"B.txt", "hay"}, {"D.txt", "d\xe9j\xe0 vu\r\n\x93quoted\x94"}});
+    // A folder where C's file should be: it cannot be read, also as root.
+    QDir().mkpath(QString::fromStdString(l.textFilesPath + "C.txt/x"));
+    f->m_allFilesBox->setChecked(true);
+    QString message;
+    dismissNextMessageBox(&message);
+    find(QString::fromUtf8("\xe2\x80\x9cQUOTED"));
+    // The unreadable note was passed over and reported after the search.
+    EXPECT_EQ(message, QString::fromStdString("Cannot open file " + l.textFilesPath + "C.txt"));
+    EXPECT_EQ(switches, std::vector<std::string>{"D"});
+    EXPECT_EQ(w->m_editor->toPlainText(), QString::fromUtf8("d\xc3\xa9j\xc3\xa0 vu\n\xe2\x80\x9cquoted\xe2\x80\x9d"));
+    EXPECT_EQ(selection(), std::make_pair(8, 7));
+    EXPECT_EQ(f->statusText(), found);
+    QDir(QString::fromStdString(l.textFilesPath + "C.txt")).removeRecursively();
+    w.reset();
+    EXPECT_EQ(note("D.txt"), "d\xe9j\xe0 vu\r\n\x93quoted\x94");
 }
 
 TEST_F(FindDialogTest, AllNotesInAOneNodeTreeSearchesItTwiceAndSelectsNothingElse)
@@ -347,7 +436,7 @@ TEST_F(FindDialogTest, TheSelectionStaysVisibleInTheEditorWhileTheDialogIsOpen)
     EXPECT_EQ(w->m_editor->palette().color(QPalette::Inactive, QPalette::HighlightedText), QColor(Qt::black));
 }
 
-// What runs between two notes of a walk.
+// What runs while a walk handles events.
 TEST_F(FindDialogTest, AWalkEndsCleanlyWhenTheTreeChangesOrTheDialogCloses)
 {
     struct Case {
@@ -360,18 +449,20 @@ TEST_F(FindDialogTest, AWalkEndsCleanlyWhenTheTreeChangesOrTheDialogCloses)
         {"a node is moved",
          [](MainWindow& m, FindDialog&) { m.m_tree->insertTopLevelItem(0, m.m_tree->takeTopLevelItem(2)); }},
         {"a node is added", [](MainWindow& m, FindDialog&) { m.noteSession()->addNote(nullptr, "D"); }},
+        {"a caption is changed", [](MainWindow& m, FindDialog&) { m.m_tree->nodesInOrder()[2]->setCaption("Z"); }},
+        {"another node is selected", [](MainWindow& m, FindDialog&) { m.m_tree->setCurrentItem(m.m_tree->topLevelItem(1)); }},
         {"the dialog is closed", [](MainWindow&, FindDialog& d) { d.close(); }},
+        {"Close is pressed", [](MainWindow&, FindDialog& d) { d.m_closeButton->click(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         switches.clear();
         start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"B.txt", "hay"}, {"C.txt", "needle"}});
         f->m_allFilesBox->setChecked(true);
-        onSwitch = [this, &c] { c.act(*w, *f); };
-        find(QStringLiteral("needle"));
-        EXPECT_EQ(switches, std::vector<std::string>{"B"});
-        EXPECT_EQ(selectedCaption(), "B");
-        EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("hay"));
+        const std::string selectedBefore = c.name == std::string("another node is selected") ? "B" : "A";
+        findThen(QStringLiteral("needle"), [this, &c] { c.act(*w, *f); });
+        EXPECT_EQ(selectedCaption(), selectedBefore);
+        EXPECT_FALSE(w->m_editor->textCursor().hasSelection());
         EXPECT_EQ(f->statusText(), stopped);
         w.reset();
         EXPECT_EQ(note("C.txt"), "needle");
@@ -383,24 +474,23 @@ TEST_F(FindDialogTest, AWalkEndsWhenTheMainWindowClosesOrIsDestroyed)
     start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"C.txt", "needle"}});
     f->m_allFilesBox->setChecked(true);
     w->m_editor->setPlainText(QStringLiteral("typed in A"));
-    onSwitch = [this] { w->close(); };
-    find(QStringLiteral("needle"));
+    findThen(QStringLiteral("needle"), [this] { w->close(); });
     EXPECT_TRUE(w->closing());
-    EXPECT_EQ(switches, std::vector<std::string>{"B"});
+    EXPECT_TRUE(switches.empty());
+    EXPECT_EQ(f->statusText(), stopped);
     w.reset();
     EXPECT_EQ(note("A.txt"), "typed in A");
     EXPECT_EQ(note("C.txt"), "needle");
     EXPECT_TRUE(dir.exists("ztree.dat"));
 
-    // Destroyed with the dialog while the walk waits between notes.
+    // Destroyed with the dialog while the walk handles events.
     switches.clear();
     start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}}, {{"C.txt", "needle"}});
     f->m_allFilesBox->setChecked(true);
     QPointer<FindDialog> dialog(f);
-    onSwitch = [this] { w.reset(); };
-    f->m_findNextButton->click();
+    findThen(QStringLiteral("needle"), [this] { w.reset(); });
     EXPECT_FALSE(dialog);
-    EXPECT_EQ(switches, std::vector<std::string>{"B"});
+    EXPECT_TRUE(switches.empty());
     EXPECT_EQ(note("C.txt"), "needle");
 }
 
@@ -409,9 +499,8 @@ TEST_F(FindDialogTest, FindNextDuringAWalkEndsItAndRunsTheNewSearch)
     start({{0, "A", "A.txt"}, {0, "B", "B.txt"}, {0, "C", "C.txt"}, {0, "D", "D.txt"}},
           {{"B.txt", "hay"}, {"C.txt", "hay"}, {"D.txt", "needle"}});
     f->m_allFilesBox->setChecked(true);
-    // At the first step the user searches for "hay" instead: found at once in B.
-    onSwitch = [this] { find(QStringLiteral("hay")); };
-    find(QStringLiteral("needle"));
+    // While the first walk handles events the user searches for "hay" instead: found in B.
+    findThen(QStringLiteral("needle"), [this] { find(QStringLiteral("hay")); });
     EXPECT_EQ(switches, std::vector<std::string>{"B"});
     EXPECT_EQ(selectedCaption(), "B");
     EXPECT_EQ(selection(), std::make_pair(0, 3));
@@ -419,23 +508,90 @@ TEST_F(FindDialogTest, FindNextDuringAWalkEndsItAndRunsTheNewSearch)
     EXPECT_EQ(f->m_searchBox->currentText(), QStringLiteral("hay"));
 }
 
-TEST_F(FindDialogTest, ANoteThatCannotBeSavedEndsTheWalk)
+TEST_F(FindDialogTest, AnEditedNoteThatCannotBeSavedEndsTheSearchBeforeItReadsAnyFile)
 {
-    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}});
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}}, {{"B.txt", "needle"}});
     f->m_allFilesBox->setChecked(true);
-    w->m_editor->setPlainText(QStringLiteral("precious"));
+    QTest::keyClicks(w->m_editor, QStringLiteral("precious"));
     // A folder where A's file should be: no save can succeed, also as root.
     QDir().mkpath(QString::fromStdString(l.textFilesPath + "A.txt/x"));
     QString message;
     dismissNextMessageBox(&message);
     find(QStringLiteral("needle"));
     EXPECT_EQ(message, QString::fromStdString("Cannot create file " + l.textFilesPath + "A.txt"));
+    EXPECT_TRUE(switches.empty());
     EXPECT_EQ(selectedCaption(), "A");
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("precious"));
     EXPECT_EQ(f->statusText(), stopped);
     QDir(QString::fromStdString(l.textFilesPath + "A.txt")).removeRecursively();
     w.reset();
     EXPECT_EQ(note("A.txt"), "precious");
+}
+
+// The all-notes walk matches notes in memory; the note in the editor is
+// searched by the editor's own find. Both give the same positions for every
+// start, with and without each option.
+TEST(FindMatch, InMemoryMatchGivesTheEditorsPositions)
+{
+    struct Case {
+        const char* name;
+        const char* bytes; // the note file
+        const char* t;     // UTF-8
+        int first;         // from 0, letter case folded
+        int firstWhole;    // from 0, letter case folded, whole words
+    };
+    const Case cases[] = {
+        {"accents", "Caf\xc3\xa9 CAF\xc3\x89 cafe", "caf\xc3\xa9", 0, 0},
+        {"a decomposed accent is not the composed one", "cafe\xcc\x81 caf\xc3\xa9", "caf\xc3\xa9", 6, 6},
+        {"a ligature is not its letters", "\xef\xac\x81le file", "file", 4, 4},
+        {"sharp s is not ss", "Stra\xc3\x9f" "e STRASSE", "strasse", 7, 7},
+        {"final sigma", "\xce\x9f\xce\x94\xce\x9f\xce\xa3 \xce\xbf\xce\xb4\xce\xbf\xcf\x82", "\xce\xbf\xce\xb4\xce\xbf\xcf\x83", 0, 0},
+        {"dotted capital I", "\xc4\xb0stanbul istanbul", "istanbul", 9, 9},
+        {"letters beyond 16 bits", "x\xf0\x90\x90\x80y \xf0\x90\x90\xa8", "\xf0\x90\x90\xa8", 1, 5},
+        {"digits join words", "abc1 1abc abc", "abc", 0, 10},
+        {"punctuation parts words", "(abc),abc.", "abc", 1, 1},
+        {"an underscore parts words", "foo_bar foobar", "foo", 0, 0},
+        {"CR LF", "one\r\ntwo\r\n", "two", 4, 4},
+        {"at the start and at the end", "end mid end", "end", 0, 0},
+        {"a word split by a line end", "foo\r\nbar", "foobar", -1, -1},
+        {"a search text with a line end", "foo\r\nbar", "foo\nbar", -1, -1},
+        {"a no-break space is a blank", "a\xc2\xa0" "b", "a b", 0, 0},
+        {"a no-break space is never matched itself", "a\xc2\xa0" "b", "a\xc2\xa0" "b", -1, -1},
+        {"a paragraph separator parts lines", "ab\xe2\x80\xa9" "cd", "b\xe2\x80\xa9" "c", -1, -1},
+        {"a line separator does not", "ab\xe2\x80\xa8" "cd", "b\xe2\x80\xa8" "c", 1, -1},
+        {"a rejected whole word skips the next character", "ba.a. a.", "a.", 1, 6},
+        {"a tab parts words", "a\tb c", "\tb", 1, -1},
+        {"overlapping", "aaaa", "aa", 0, -1},
+        {"Windows-1252", "Na\xefve \x93na\xcfve\x94", "NA\xc3\x8fVE", 0, 0},
+        {"an empty note", "", "x", -1, -1},
+        {"an empty search text", "abc", "", -1, -1},
+    };
+    QPlainTextEdit editor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = decodeNote(c.bytes).text; // as a load reads the file
+        editor.setPlainText(text);
+        QTextDocument* doc = editor.document();
+        ASSERT_EQ(doc->characterCount() - 1, text.size());
+        const QString t = QString::fromUtf8(c.t);
+        for (const int flags : {0, 1, 2, 3}) {
+            FindOptions options;
+            options.matchCase = flags & 1;
+            options.wholeWords = flags & 2;
+            QTextDocument::FindFlags editorFlags;
+            if (options.matchCase)
+                editorFlags |= QTextDocument::FindCaseSensitively;
+            if (options.wholeWords)
+                editorFlags |= QTextDocument::FindWholeWords;
+            for (qsizetype from = 0; from <= text.size(); ++from) {
+                const QTextCursor m = doc->find(t, int(from), editorFlags);
+                const qsizetype editorAt = m.isNull() ? -1 : m.selectionStart();
+                EXPECT_EQ(findInText(text, from, t, options), editorAt) << "options " << flags << " from " << from;
+            }
+        }
+        EXPECT_EQ(findInText(text, 0, t, {}), c.first);
+        EXPECT_EQ(findInText(text, 0, t, {false, true}), c.firstWhole);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/dialogs/FindDialog.h"
 
 #include "core/find/FindRules.h"
+#include "core/find/NoteSearch.h"
+#include "core/platform/Encoding.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
@@ -10,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,14 +24,15 @@
 
 namespace {
 
-constexpr qint64 eventInterval = 20; // ms between event handling in an all-notes walk
+constexpr qint64 eventInterval = 20; // ms between event handling in an all-notes walk (at most 50)
 
 const QString searching = QStringLiteral(" searching...");
 const QString found = QStringLiteral(" text found");
 const QString notInFile = QStringLiteral(" text not found - searched entire file");
 const QString notInFiles = QStringLiteral(" text not found - searched all files");
-// A walk ended by something done between notes: the tree changed, the dialog
-// was closed or the note being left could not be saved.
+// A walk ended by something done while it handled events (the tree or its
+// selection changed, the dialog or the window was closed), or by an edited
+// note that could not be saved.
 const QString stopped = QStringLiteral(" search stopped");
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
@@ -118,6 +120,9 @@ FindDialog::FindDialog(MainWindow* main) : QDialog(main), m_main(main)
     connect(tree, &QAbstractItemModel::rowsMoved, this, &FindDialog::stopWalk);
     connect(tree, &QAbstractItemModel::layoutChanged, this, &FindDialog::stopWalk);
     connect(tree, &QAbstractItemModel::modelReset, this, &FindDialog::stopWalk);
+    connect(tree, &QAbstractItemModel::dataChanged, this, &FindDialog::stopWalk); // a caption edited
+    // A walk shows no note until its match: another note selected meanwhile ends it.
+    connect(main->m_tree, &QTreeWidget::currentItemChanged, this, &FindDialog::stopWalk);
 }
 
 QString FindDialog::statusText() const
@@ -203,7 +208,7 @@ void FindDialog::findNext()
 {
     if (!m_main)
         return;
-    // Pressed again while a walk waits between notes: that walk ends here.
+    // Pressed again while a walk waits for events: that walk ends here.
     const unsigned walk = ++m_walk;
     m_walking = false;
 
@@ -220,68 +225,74 @@ void FindDialog::findNext()
         setStatus(notInFile);
         return;
     }
-    FindWalk order(int(start - nodes.begin()), int(nodes.size()));
+    NoteNode* const startNode = *start;
 
     const QTextCursor cursor = main->m_editor->textCursor();
-    int p = findStart(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), cursor.position());
-    QTextDocument::FindFlags options;
-    if (m_caseSensitiveBox->isChecked())
-        options |= QTextDocument::FindCaseSensitively;
-    if (m_wholeWordsBox->isChecked())
-        options |= QTextDocument::FindWholeWords;
+    const int p = findStart(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), cursor.position());
+    QTextDocument::FindFlags flags;
+    FindOptions options;
+    options.matchCase = m_caseSensitiveBox->isChecked();
+    options.wholeWords = m_wholeWordsBox->isChecked();
+    if (options.matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (options.wholeWords)
+        flags |= QTextDocument::FindWholeWords;
 
-    // After events have run: false when this walk must not go on. Nothing of
-    // the dialog may be touched once it is gone with its window.
-    auto goOn = [&] {
-        if (!self || m_walk != walk)
-            return false;
-        if (!main || main->closing()) {
-            m_walking = false;
-            return false;
-        }
-        return true;
-    };
-
-    QElapsedTimer since; // since events were last handled
-    for (;;) {
-        if (findInNote(p, t, options))
-            return;
-        if (!m_allFilesBox->isChecked()) {
-            if (!findInNote(0, t, options))
-                setStatus(notInFile);
-            return;
-        }
-        const int i = order.next();
-        if (i < 0) {
-            setStatus(notInFiles);
-            return;
-        }
-        NoteNode* node = nodes[size_t(i)];
-        m_walking = true;
-        main->m_tree->setCurrentItem(node); // saves the note left, posts the load of this one
-        if (!goOn())
-            return;
-        if (main->m_tree->selected() != node) {
-            // The note being left could not be saved and stays selected; going
-            // on would only ask to leave it again.
-            m_walking = false;
-            setStatus(stopped);
-            return;
-        }
-        // All events are handled after the first note and then every 20 ms:
-        // the walk stays responsive, but the window is not repainted for each
-        // of thousands of notes. In between only the note's load is delivered.
-        if (!since.isValid() || since.elapsed() >= eventInterval) {
-            QCoreApplication::processEvents();
-            since.start();
-        } else {
-            main->noteSession()->deliverPendingLoad();
-        }
-        if (!goOn())
-            return;
-        m_walking = false;
-        p = 0;
+    if (findInNote(p, t, flags))
+        return;
+    if (!m_allFilesBox->isChecked()) {
+        if (!findInNote(0, t, flags))
+            setStatus(notInFile);
+        return;
     }
+
+    // Every other note is read from its file; the note in the editor is saved
+    // first when it was edited, as leaving it would save it.
+    NoteSession* session = main->noteSession();
+    if (main->m_editor->document()->isModified() && !session->saveCurrentNote()) {
+        setStatus(stopped);
+        return;
+    }
+    // The nodes stay valid while the walk goes on: removing one ends it.
+    NoteFileWalk files(
+        int(nodes.size()), [&nodes, session](int i) { return session->notePath(nodes[size_t(i)]); },
+        int(start - nodes.begin()), t, options);
+
+    // Events are handled after the first note and then every 20 ms, so the
+    // window stays responsive. Anything there that invalidates the walk ends
+    // it: a change to the tree or to its selection, the dialog closed, another
+    // Find Next, the window closed.
+    qint64 budget = 0;
+    NoteFileWalk::State state;
+    m_walking = true;
+    while ((state = files.run(budget)) == NoteFileWalk::State::Searching) {
+        QCoreApplication::processEvents();
+        if (!self || m_walk != walk)
+            return;
+        if (!main || main->closing()) {
+            stopWalk();
+            return;
+        }
+        budget = eventInterval;
+    }
+    m_walking = false;
+
+    if (state == NoteFileWalk::State::Found) {
+        // Only the note with the match is shown, through the ordinary switch.
+        NoteNode* node = nodes[size_t(files.foundIndex())];
+        main->m_tree->setCurrentItem(node);
+        session->deliverPendingLoad();
+        if (session->heldNode() != node || !findInNote(int(files.foundPosition()), t, flags))
+            setStatus(stopped); // the note could not be left or loaded, or changed since it was read
+    } else if (main->m_tree->selected() != startNode) {
+        setStatus(stopped);
+    } else if (!findInNote(0, t, flags)) {
+        // Last of all the starting note from its beginning, as the editor holds it.
+        setStatus(notInFiles);
+    }
+    // A note that could not be read is reported as its load would report it.
+    if (!files.unreadable().empty())
+        showErrorBox(main, bytesToScreen(files.unreadable().front()));
 }
 
 void FindDialog::closeDialog()

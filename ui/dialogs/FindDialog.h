@@ -1,5 +1,6 @@
 // The find dialog: a modeless tool window over the main window that searches
-// the note in the editor, or every note in tree order. It is made once at
+// the note in the editor, or every note in tree order. The other notes are read
+// from their files and searched in memory; only a note with a match is shown. It is made once at
 // start-up and only hidden and shown, so its history, its check boxes and its
 // place last while the program runs.
 #pragma once
@@ -54,9 +55,10 @@ private:
     QPointer<MainWindow> m_main;
     QLabel* m_status = nullptr;
     bool m_firstShow = true; // the first showing places the dialog beside the main window
-    // An all-notes walk lets events be handled between notes; anything there
-    // that would invalidate it (a change to the tree, another Find Next, the
-    // dialog closed) bumps the generation, and the walk ends when it resumes.
+    // An all-notes walk lets events be handled while it reads notes; anything
+    // there that would invalidate it (a change to the tree or its selection,
+    // another Find Next, the dialog closed) bumps the generation, and the walk
+    // ends when it resumes.
     unsigned m_walk = 0;
     bool m_walking = false;
 };
