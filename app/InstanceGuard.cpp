@@ -1,39 +1,84 @@
 #include "app/InstanceGuard.h"
 
+#include <QByteArray>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 
-InstanceGuard::InstanceGuard(const QString& programDir, QObject* parent)
-    : QObject(parent), m_dir(QDir(programDir).absolutePath()), m_lock(m_dir + QStringLiteral("/.quillet.lock"))
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+InstanceGuard::InstanceGuard(const std::string& programDir, QObject* parent)
+    : QObject(parent), m_lockPath(programDir + (programDir.empty() || programDir.back() != '/' ? "/" : "") + ".quillet.lock")
 {
-    // Staleness is judged by whether the owning process still runs, never by age:
-    // a notebook may stay open for weeks.
-    m_lock.setStaleLockTime(0);
+    std::string dir = programDir;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(dir), QCryptographicHash::Sha1).toHex().left(16));
+    const QString name = QStringLiteral("quillet-%1-%2").arg(::getuid()).arg(hash);
+
+    // The runtime folder when there is a usable one and the path fits a socket address.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
+        m_channel = QString::fromLocal8Bit(runtime) + QLatin1Char('/') + name;
+        if (size_t(m_channel.toLocal8Bit().size()) < sizeof(sockaddr_un::sun_path))
+            return;
+    }
+    m_channel = name;
+    m_abstract = true;
 }
 
-InstanceGuard::~InstanceGuard() = default;
-
-QString InstanceGuard::serverName() const
+InstanceGuard::~InstanceGuard()
 {
-    const QByteArray hash = QCryptographicHash::hash(m_dir.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("quillet-%1-%2").arg(QString::fromLatin1(qgetenv("USER")), QString::fromLatin1(hash));
+    m_server.reset(); // removes the socket file
+    if (m_lockFd != -1) {
+        // Removed while still held: a start that opened the old file meanwhile
+        // sees it is no longer the one at the path and makes a new one.
+        ::unlink(m_lockPath.c_str());
+        ::close(m_lockFd);
+    }
 }
 
 bool InstanceGuard::acquire()
 {
-    if (!m_lock.tryLock(0)) {
-        // tryLock already removes a lock whose process is gone; one that is
-        // still held means another Quillet runs on this folder. A lock file that
-        // cannot be made at all (a read-only folder) must not stop the program.
-        if (m_lock.error() != QLockFile::LockFailedError)
-            return true;
-        return false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd == -1)
+            return true; // no lock can be made here: the program runs unguarded
+        if (::flock(fd, LOCK_EX | LOCK_NB) == -1) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                return false; // another Quillet holds this folder
+            return true;      // a file system without locks
+        }
+        // The owner may have ended and removed the file between the open and
+        // the lock: only the file still at the path counts.
+        struct stat held {}, atPath {};
+        if (::fstat(fd, &held) == 0 && ::stat(m_lockPath.c_str(), &atPath) == 0 && held.st_dev == atPath.st_dev
+            && held.st_ino == atPath.st_ino) {
+            m_lockFd = fd;
+            break;
+        }
+        ::close(fd);
     }
+    if (m_lockFd == -1)
+        return true;
+
     m_server = std::make_unique<QLocalServer>();
-    QLocalServer::removeServer(serverName()); // a socket left by a crash
-    if (m_server->listen(serverName())) {
+    if (m_abstract)
+        m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    else
+        QLocalServer::removeServer(m_channel); // a socket left by a crash: the lock says nobody uses it
+    if (m_server->listen(m_channel)) {
         connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
             while (QLocalSocket* s = m_server->nextPendingConnection()) {
                 connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -47,7 +92,9 @@ bool InstanceGuard::acquire()
 bool InstanceGuard::notifyRunning() const
 {
     QLocalSocket s;
-    s.connectToServer(serverName());
+    if (m_abstract)
+        s.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    s.connectToServer(m_channel);
     if (!s.waitForConnected(2000))
         return false;
     s.write("raise\n");

@@ -8,6 +8,7 @@
 #include "core/platform/TerminationSignals.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
+#include "core/storage/RescueFile.h"
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/WindowHelpers.h"
@@ -16,14 +17,45 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QThread>
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// Exit statuses besides 0.
+constexpr int exitNotSaved = 1;   // a close that could not be refused could not save everything in place
+constexpr int exitNotRaised = 2;  // the notebook is in use and its window could not be brought forward
+
+// Text rescued at an earlier end is named on stderr and in a box that does
+// not hold the start up.
+void tellRescuedText(QWidget* window, const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    QString text = QStringLiteral("Text that could not be saved when Quillet last ended was kept in:\n");
+    std::fprintf(stderr, "Quillet: text that could not be saved when Quillet last ended was kept in:\n");
+    for (const std::string& path : paths) {
+        text += QLatin1Char('\n') + bytesToScreen(path);
+        std::fprintf(stderr, "  %s\n", path.c_str());
+    }
+    std::fflush(stderr);
+    auto* box = new QMessageBox(QMessageBox::Information, QString::fromLatin1(appTitle), text, QMessageBox::Ok, window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->open();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // First of all, so a signal during the start is held until the window can
+    // close the ordinary way.
     catchTerminationSignals();
+    QApplication app(argc, argv);
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     installFontSubstitutes();
@@ -32,19 +64,37 @@ int main(int argc, char** argv)
 
     // A second start on a notebook that is already open brings the running
     // window to the front and ends without writing anything.
-    InstanceGuard guard(QString::fromStdString(locations.programDir));
+    InstanceGuard guard(locations.programDir);
     if (!guard.acquire()) {
-        guard.notifyRunning();
-        return 0;
+        if (guard.notifyRunning())
+            return 0;
+        // The owner may have been ending just now.
+        QThread::msleep(500);
+        if (!guard.acquire()) {
+            if (guard.notifyRunning())
+                return 0;
+            std::fprintf(stderr,
+                         "Quillet: the notebook in %s is open in another Quillet, whose window could not be "
+                         "brought to the front.\n",
+                         locations.programDir.c_str());
+            return exitNotRaised;
+        }
     }
 
-    // Termination signals are caught from here on, so one that comes while the
-    // window is being built is handled once the event loop runs: the window
-    // then closes the ordinary way and the note, the tree and the options are saved.
+    // Termination signals caught so far are handled once the event loop
+    // runs: the window then closes the ordinary way and the note, the tree
+    // and the options are saved.
     MainWindow* running = nullptr;
-    watchTerminationSignals([&running] {
-        if (running)
+    bool forced = false;
+    watchTerminationSignals([&running, &forced] {
+        forced = true;
+        if (running) {
             running->forceClose();
+            return;
+        }
+        // A box shown while the window is made is not waited for.
+        for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
+            QApplication::activeModalWidget()->close();
     });
 
     const FormatSettings formats = systemFormatSettings();
@@ -57,6 +107,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(programIcon());
 
+    bool keptInPlace = true;
     {
         QStringList args = QCoreApplication::arguments();
         args.removeFirst();
@@ -72,14 +123,27 @@ int main(int argc, char** argv)
         QObject::connect(&guard, &InstanceGuard::activated, window.get(), &MainWindow::bringToFront);
 
         window->show();
+        // A signal handled while the window was being made (a box of its own
+        // was open then) closes it as soon as the loop runs.
+        if (forced)
+            QMetaObject::invokeMethod(window.get(), &MainWindow::forceClose, Qt::QueuedConnection);
+        tellRescuedText(window.get(), takeRescueNotices(locations.programDir));
         QApplication::exec();
         running = nullptr;
+        forced = forced || window->forcedClose();
+        keptInPlace = window->saveStateAtClose();
     }
 
     if (const auto problem = saveOptions(locations.optionsPath, options)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet - Problem"), bytesToScreen(*problem),
-                        QMessageBox::Ok);
-        box.exec();
+        if (forced) {
+            // Nobody may be there to answer a box: a logout must not wait for one.
+            std::fprintf(stderr, "Quillet: %s\n", problem->c_str());
+            keptInPlace = false;
+        } else {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet - Problem"), bytesToScreen(*problem),
+                            QMessageBox::Ok);
+            box.exec();
+        }
     }
-    return 0;
+    return keptInPlace ? 0 : exitNotSaved;
 }

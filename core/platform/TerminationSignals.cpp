@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,12 +23,31 @@ void catchTerminationSignals()
 {
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
+    // A burst of signals must never block the handler on a full pipe.
+    ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
+
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    sigset_t caught;
+    sigemptyset(&caught);
+    for (const int s : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+        struct sigaction before {};
+        // Started with hang-ups ignored (nohup): the user asked to outlive the terminal.
+        if (s == SIGHUP && sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        sigaction(s, &action, nullptr);
+        sigaddset(&caught, s);
+    }
+    // A signal mask inherited from the starting process must not hold them back.
+    pthread_sigmask(SIG_UNBLOCK, &caught, nullptr);
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void watchTerminationSignals(std::function<void()> onSignal)

@@ -1,5 +1,10 @@
-// Termination signals (SIGTERM, SIGHUP) turned into an ordinary call on the
-// user-interface thread, so the program can end the usual way and save.
+// Termination signals turned into an ordinary call on the user-interface
+// thread, so the program can end the usual way and save: SIGTERM, SIGINT
+// (Ctrl+C in the terminal that started it), SIGQUIT and SIGHUP (the terminal
+// or the session going away; left alone when the program was started with it
+// ignored, as nohup does). SIGPIPE and SIGXFSZ are ignored: a write to a closed
+// pipe or past the file-size limit then fails with an error code, which the
+// caller reports, instead of ending the process half-way through a save.
 #pragma once
 #include <functional>
 

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -320,11 +321,13 @@ void MainWindow::refreshEditCommands()
     m_editorCommands->updateSelectionButtons();
 }
 
-void MainWindow::saveStateAtClose()
+bool MainWindow::saveStateAtClose()
 {
+    if (m_stateSaved)
+        return true;
+    m_stateSaved = true;
     m_session->setClosing(true);
-    if (!m_noteSaved)
-        m_session->saveAtClose();
+    bool kept = m_noteSaved || m_session->saveAtClose();
     const QRect r = frameGeometry();
     m_options.windowRect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     m_options.treeWidth = m_tree->width();
@@ -333,11 +336,15 @@ void MainWindow::saveStateAtClose()
     m_options.wordWrap = m_editorCommands->wordWrap();
     m_options.trayIcon = m_trayIconAction->isChecked();
     m_options.toolBar = m_toolBarAction->isChecked();
-    m_session->saveTree();
+    if (const auto problem = m_session->saveTree(); problem && m_forcedClose) {
+        std::fprintf(stderr, "Quillet: %s\n", problem->c_str());
+        kept = false;
+    }
     if (m_trayIconAction->isChecked())
         m_tray->hide();
     // Tearing the tree down removes every node; no note file is touched.
     m_tree->blockSignals(true);
+    return kept;
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)

@@ -60,8 +60,16 @@ public:
     bool closing() const;
 
     // A close that may not be refused: the end of the session or a termination
-    // signal. The note, the tree and the options are still saved.
+    // signal. The note, the tree and the options are still saved; what cannot
+    // be is reported on stderr, never in a box, and the note's text is rescued.
     void forceClose();
+    bool forcedClose() const { return m_forcedClose; }
+
+    // Writes the note (at a close that may not be refused), the tree and the
+    // window's state into the options; runs once, at the latest when the window
+    // is destroyed. False when the note or, at a forced close, the tree could
+    // not be saved where it belongs (what happened is on stderr).
+    bool saveStateAtClose();
 
     // Brings the window back from the tray or the task bar (a later start of
     // the program on the same notebook asks for this).
@@ -87,7 +95,6 @@ private:
     void createToolBar(EditorControls& controls);
     void setUpFromOptions(const QStringList& args);
     void refreshEditCommands();
-    void saveStateAtClose();
 
     DataLocations m_locations;
     Options& m_options;
@@ -111,6 +118,7 @@ private:
 
     bool m_forcedClose = false;
     bool m_noteSaved = false;      // the close already saved the note
+    bool m_stateSaved = false;     // saveStateAtClose has run
     bool m_minimiseOnShow = false; // "startmin": one minimise after the first showing
     bool m_firstShow = true;
 };

@@ -3,6 +3,7 @@
 #include "core/platform/Encoding.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/RecordFile.h"
+#include "core/storage/RescueFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/WindowHelpers.h"
@@ -109,7 +110,7 @@ void NoteSession::loadTree()
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
 }
 
-void NoteSession::saveTree()
+std::optional<std::string> NoteSession::saveTree()
 {
     if (m_treeNeedsBackup) {
         // The tree file was not read to its end: its bytes are kept once before
@@ -121,9 +122,11 @@ void NoteSession::saveTree()
     }
     try {
         writeTreeFile(m_locations.treePath, m_tree->rows());
-    } catch (const RecordFileError&) {
-        // A failed tree save is not reported; the tree in memory is unaffected.
+    } catch (const RecordFileError& e) {
+        // A failed tree save is not shown; the tree in memory is unaffected.
+        return std::string(e.what());
     }
+    return std::nullopt;
 }
 
 void NoteSession::loadNoteText(const std::string& path)
@@ -161,16 +164,33 @@ void NoteSession::autosave()
         saveCurrentNote();
 }
 
-void NoteSession::saveAtClose()
+bool NoteSession::saveAtClose()
 {
     if (!m_heldNode || m_tree->selected() != m_heldNode)
-        return;
+        return true;
     try {
         saveNoteText(notePath(m_heldNode));
+        return true;
     } catch (const NoteFileError& e) {
         // Only a close that could not be refused gets here with a failing save.
-        qWarning("%s", e.what());
+        std::fprintf(stderr, "Quillet: %s\n", e.what());
     }
+    const std::string bytes = encodeNote(m_editor->toPlainText(), m_noteIsCp1252);
+    try {
+        const std::string rescue
+            = rescueNoteText(m_locations.programDir, m_heldNode->record.fileName, bytes, std::time(nullptr));
+        std::fprintf(stderr, "Quillet: the text of note %s was saved in %s\n", notePath(m_heldNode).c_str(),
+                     rescue.c_str());
+    } catch (const RescueFileError& e) {
+        // The last place left: the text itself goes to stderr, which a
+        // session's log keeps.
+        std::fprintf(stderr, "Quillet: %s\nQuillet: the text of note %s follows, between the lines of dashes\n"
+                     "----------\n", e.what(), notePath(m_heldNode).c_str());
+        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+        std::fprintf(stderr, "\n----------\n");
+    }
+    std::fflush(stderr);
+    return false;
 }
 
 void NoteSession::holdEmptyNote(NoteNode* node)

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,8 @@ public:
     // Reads the tree file, or makes the default folders when there is none,
     // and selects the first node.
     void loadTree();
-    // Writes the tree file; a failure is not reported.
-    void saveTree();
+    // Writes the tree file; a failure is not shown, only returned as its message.
+    std::optional<std::string> saveTree();
     // Adds a node with a free file name for caption, as the last child of
     // parent or at the end of the top level.
     NoteNode* addNote(NoteNode* parent, const std::string& caption);
@@ -57,9 +58,11 @@ public:
     bool saveCurrentNote();
     // The ten-minute save: only a changed note is written.
     void autosave();
-    // At the window's close: the held note is saved when it is still the
-    // selected one; a failure only goes to the log.
-    void saveAtClose();
+    // At a close that may not be refused: the held note is saved when it is
+    // still the selected one. When that fails its text goes to a rescue file,
+    // what happened is written on stderr (nobody may be there to answer a box),
+    // and false is returned.
+    bool saveAtClose();
 
     // A new, empty note just made and selected: the editor is emptied and
     // holds it, so leaving it saves its empty text even before its load runs.

@@ -1,0 +1,355 @@
+// Ends that may not be refused, with the real program in a process of its
+// own: every termination signal saves what was typed; on a full disk the text
+// goes to a rescue file, the program says so on stderr and ends non-zero
+// without waiting for anyone, and the next start names the file; SIGPIPE and a
+// file-size limit do not kill it; a lock or socket left by a killed process
+// never blocks a start. Keys are typed with xdotool on an Xvfb screen of the
+// test's own; the full disk is a small tmpfs mounted over the notebook folder
+// in a mount namespace of the program's own (unshare).
+#include "support/TempDir.h"
+#include "support/VirtualScreen.h"
+
+#include "core/storage/TreeFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString exePath = QStringLiteral(QUILLET_EXE);
+
+// The notebook folder holds a copy of the program, as installed; the state
+// folder (for rescue files), the runtime folder and the temporary folder are
+// the test's own, so what the program leaves there is seen.
+struct ProgramRun {
+    TempDir dir, state, runtime, tmp;
+    QProcess p;
+    QByteArray err;
+
+    explicit ProgramRun(const VirtualScreen* screen = nullptr, bool runtimeDir = false)
+    {
+        QFile::copy(exePath, QString::fromStdString(dir.file("quillet")));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (screen) {
+            env.insert(QStringLiteral("DISPLAY"), screen->display());
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
+        env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(state.path()));
+        env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.path()));
+        if (runtimeDir)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.path()));
+        else
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        p.setProcessEnvironment(env);
+        // The program starts as from a terminal: no signal ignored or blocked,
+        // whatever the test runner was started with.
+        p.setChildProcessModifier([] {
+            for (const int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+                ::signal(s, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        });
+        QObject::connect(&p, &QProcess::readyReadStandardError, &p, [this] { err += p.readAllStandardError(); });
+    }
+    ~ProgramRun()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    // Starts the program (through wrapper and its arguments when given).
+    bool start(const QStringList& wrapper = {})
+    {
+        err.clear();
+        const QString exe = QString::fromStdString(dir.file("quillet"));
+        if (wrapper.isEmpty()) {
+            p.setProgram(exe);
+            p.setArguments({});
+        } else {
+            p.setProgram(wrapper.front());
+            p.setArguments(wrapper.mid(1) << exe);
+        }
+        p.start();
+        return p.waitForStarted(10000);
+    }
+    // Without a screen: until the program holds its notebook, and a little
+    // more for the first note's load.
+    bool waitUntilOpen()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!holdsLock() && p.state() == QProcess::Running && t.elapsed() < 20000)
+            QTest::qWait(20);
+        QTest::qWait(500);
+        return p.state() == QProcess::Running && holdsLock();
+    }
+    // The kernel's list of locks names the program's process.
+    bool holdsLock() const
+    {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
+            return dir.exists(".quillet.lock");
+        const QByteArray pid = ' ' + QByteArray::number(p.processId()) + ' ';
+        for (const QByteArray& line : locks.readAll().split('\n'))
+            if (line.contains(" FLOCK ") && line.contains(pid))
+                return true;
+        return false;
+    }
+    // Sockets anywhere below d.
+    QStringList sockets(const TempDir& d) const
+    {
+        QStringList found;
+        QDirIterator it(QString::fromStdString(d.path()), QDir::AllEntries | QDir::System | QDir::Hidden
+                                                          | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+                found << path;
+        }
+        return found;
+    }
+    // Waits for stderr to hold text, or for the program to end.
+    bool waitForError(const QByteArray& text, int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!err.contains(text) && p.state() == QProcess::Running && t.elapsed() < timeoutMs)
+            QTest::qWait(20);
+        err += p.readAllStandardError();
+        return err.contains(text);
+    }
+    // Sends a signal; true when the program then ended by itself with status.
+    bool endsWith(int signalNumber, int status)
+    {
+        ::kill(pid_t(p.processId()), signalNumber);
+        if (!p.waitForFinished(30000))
+            return false;
+        err += p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == status;
+    }
+    bool running(int forMs)
+    {
+        QTest::qWait(forMs);
+        return p.state() == QProcess::Running;
+    }
+
+    QStringList entries(const TempDir& d, const QString& below = {}) const
+    {
+        return QDir(QString::fromStdString(d.path()) + below)
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+// Waits for the program's window on screen, gives it the keyboard, moves from
+// the tree to the editor and types text there.
+bool typeIntoEditor(const VirtualScreen& screen, ProgramRun& run, const QString& text)
+{
+    const QByteArray window = screen.xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                              QString::number(run.p.processId()), QStringLiteral("--name"),
+                                              QStringLiteral("^Quillet$")})
+                                  .split('\n')
+                                  .value(0);
+    if (window.isEmpty())
+        return false;
+    QTest::qWait(300); // the first note's load has been handled by then
+    screen.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    screen.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text});
+    QTest::qWait(500); // the keys have been handled by then
+    return run.p.state() == QProcess::Running;
+}
+
+// How to run the program in a mount namespace of its own, or why it cannot be.
+QStringList namespaceCommand(std::string& whyNot)
+{
+    for (const QStringList& unshare : {QStringList{QStringLiteral("unshare"), QStringLiteral("-m")},
+                                       QStringList{QStringLiteral("unshare"), QStringLiteral("-r"), QStringLiteral("-m")}}) {
+        QProcess probe;
+        probe.start(unshare.front(), unshare.mid(1) << QStringLiteral("--propagation") << QStringLiteral("private")
+                                                    << QStringLiteral("true"));
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return unshare;
+    }
+    whyNot = "no mount namespace can be made here (unshare -m and unshare -r -m both fail), so no small disk "
+             "can be mounted for the program alone";
+    return {};
+}
+
+// In the namespace: a small tmpfs over the notebook folder, the program bound
+// into it and the rest of the space filled, so every write there fails.
+QStringList onAFullDisk(const QStringList& unshare, const ProgramRun& run)
+{
+    static const QString script = QStringLiteral(
+        "set -e; dir=$1; exe=$2; shift 2\n"
+        "mount -t tmpfs -o size=256k tmpfs \"$dir\"\n"
+        "touch \"$dir/quillet\"; mount --bind \"$exe\" \"$dir/quillet\"\n"
+        "head -c 1M /dev/zero >\"$dir/filler\" 2>/dev/null || true\n"
+        "exec \"$@\"\n");
+    QString dir = QString::fromStdString(run.dir.path());
+    dir.chop(1);
+    return unshare + QStringList{QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
+                                 QStringLiteral("-c"), script, QStringLiteral("sh"), dir, exePath};
+}
+
+struct NamedSignal {
+    int number;
+    const char* name;
+};
+void PrintTo(const NamedSignal& s, std::ostream* os)
+{
+    *os << s.name;
+}
+const NamedSignal endingSignals[] = {{SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+class SignalEnd : public ::testing::TestWithParam<NamedSignal> {};
+
+TEST_P(SignalEnd, TypedTextIsSavedAndTheProgramEndsWithStatus0)
+{
+    VirtualScreen screen;
+    if (!screen.ready())
+        GTEST_SKIP() << screen.reason();
+    ProgramRun run(&screen);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(typeIntoEditor(screen, run, QStringLiteral("typed before the end")));
+    ASSERT_TRUE(run.endsWith(GetParam().number, 0)) << run.err.constData();
+    EXPECT_EQ(run.dir.read("Text Files/ToDo.txt"), "typed before the end");
+    EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 6u);
+    EXPECT_TRUE(run.dir.exists("zoptions.dat"));
+    EXPECT_FALSE(run.dir.exists(".quillet.lock"));
+    EXPECT_TRUE(run.entries(run.state).isEmpty()); // nothing needed rescuing
+}
+
+TEST_P(SignalEnd, OnAFullDiskTheTextGoesToARescueFileNamedAtTheNextStart)
+{
+    std::string whyNot;
+    const QStringList unshare = namespaceCommand(whyNot);
+    if (unshare.isEmpty())
+        GTEST_SKIP() << whyNot;
+    VirtualScreen screen;
+    if (!screen.ready())
+        GTEST_SKIP() << screen.reason();
+    ProgramRun run(&screen);
+    ASSERT_TRUE(run.start(onAFullDisk(unshare, run)));
+    ASSERT_TRUE(typeIntoEditor(screen, run, QStringLiteral("typed onto a full disk")));
+
+    // Nothing can be written in the notebook: the program ends by itself (no
+    // box waits for an answer), non-zero, and says where the text went.
+    ASSERT_TRUE(run.endsWith(GetParam().number, 1)) << run.err.constData();
+    const QStringList rescued = run.entries(run.state, QStringLiteral("Quillet"))
+                                    .filter(QRegularExpression(QStringLiteral("_ToDo_.*\\.txt$")));
+    ASSERT_EQ(rescued.size(), 1) << run.err.constData();
+    const std::string rescue = run.state.path() + "Quillet/" + rescued.front().toStdString();
+    EXPECT_EQ(run.state.read("Quillet/" + rescued.front().toStdString()), "typed onto a full disk");
+    EXPECT_TRUE(run.err.contains(QByteArray::fromStdString("was saved in " + rescue))) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("unable to save your options")) << run.err.constData();
+
+    // The next start, with room again, names the file.
+    ASSERT_TRUE(run.start());
+    EXPECT_TRUE(run.waitForError(QByteArray::fromStdString("  " + rescue + "\n"))) << run.err.constData();
+    EXPECT_TRUE(run.endsWith(SIGTERM, 0)) << run.err.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(ForcedEnd, SignalEnd, ::testing::ValuesIn(endingSignals),
+                         [](const ::testing::TestParamInfo<NamedSignal>& info) { return std::string(info.param.name); });
+
+// A write past the file-size limit fails with an error instead of killing the
+// program half-way through a save: no temporary file is left, the files that
+// fit are written, and the text that could be written nowhere goes to stderr.
+// SIGPIPE and SIGXFSZ sent from outside are ignored too.
+TEST(ForcedEnd, SigpipeAndAFileSizeLimitDoNotEndTheProgram)
+{
+    VirtualScreen screen;
+    if (!screen.ready())
+        GTEST_SKIP() << screen.reason();
+    ProgramRun run(&screen);
+    writeTreeFile(run.dir.file("ztree.dat"), {{0, "Big", "Big.txt"}});
+    const std::string big(8000, 'b');
+    run.dir.write("Text Files/Big.txt", big);
+    ASSERT_TRUE(run.start({QStringLiteral("prlimit"), QStringLiteral("--fsize=4096")}));
+    ASSERT_TRUE(typeIntoEditor(screen, run, QStringLiteral("marker")));
+    ::kill(pid_t(run.p.processId()), SIGPIPE);
+    ::kill(pid_t(run.p.processId()), SIGXFSZ);
+    EXPECT_TRUE(run.running(300));
+
+    // The note cannot be written under the limit, nor can its rescue file:
+    // the text goes to stderr and the program ends non-zero, by itself.
+    ASSERT_TRUE(run.endsWith(SIGTERM, 1)) << run.err.constData();
+    EXPECT_EQ(run.dir.read("Text Files/Big.txt"), big);
+    EXPECT_EQ(run.entries(run.dir, QStringLiteral("Text Files")), QStringList{QStringLiteral("Big.txt")});
+    EXPECT_TRUE(run.err.contains(QByteArray::fromStdString("marker" + big))) << run.err.left(2000).constData();
+    EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 1u);
+    EXPECT_TRUE(run.dir.exists("zoptions.dat"));
+}
+
+// The lock is the kernel's and the channel leaves nothing in the temporary
+// folder: no kill, SIGKILL included, leaves anything that blocks a start.
+TEST(ForcedEnd, NoKillLeavesALockOrSocketThatBlocksAStart)
+{
+    for (const bool runtimeDir : {false, true}) {
+        SCOPED_TRACE(runtimeDir);
+        ProgramRun run(nullptr, runtimeDir);
+        for (const int signalNumber : {SIGKILL, SIGTERM, SIGINT}) {
+            SCOPED_TRACE(signalNumber);
+            ASSERT_TRUE(run.start());
+            ASSERT_TRUE(run.waitUntilOpen()) << run.err.constData();
+            ::kill(pid_t(run.p.processId()), signalNumber);
+            ASSERT_TRUE(run.p.waitForFinished(30000));
+            EXPECT_TRUE(run.sockets(run.tmp).isEmpty()) << run.sockets(run.tmp).join(u' ').toStdString();
+            if (signalNumber != SIGKILL) {
+                EXPECT_EQ(run.p.exitCode(), 0);
+                EXPECT_FALSE(run.dir.exists(".quillet.lock"));
+                EXPECT_TRUE(run.sockets(run.runtime).isEmpty());
+            }
+        }
+    }
+
+    // A lock file naming a live process (as an older lock file did, or one
+    // whose number was reused) is only a file: the start goes ahead.
+    ProgramRun other;
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.waitUntilOpen());
+    ProgramRun run;
+    run.dir.write(".quillet.lock", std::to_string(other.p.processId()) + "\nquillet\nlocalhost\n");
+    ASSERT_TRUE(run.start());
+    EXPECT_TRUE(run.waitUntilOpen()) << run.err.constData();
+
+    // A second start on the open notebook raises the first and ends quietly.
+    QProcess second;
+    second.setProcessEnvironment(run.p.processEnvironment());
+    second.start(run.p.program(), {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(run.endsWith(SIGTERM, 0));
+    EXPECT_TRUE(other.endsWith(SIGTERM, 0));
+
+    // A holder that cannot be reached: the start says so and ends.
+    const int held = ::open(run.dir.file(".quillet.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.p.waitForFinished(30000));
+    run.err += run.p.readAllStandardError();
+    EXPECT_EQ(run.p.exitCode(), 2);
+    EXPECT_TRUE(run.err.contains("could not be brought to the front")) << run.err.constData();
+    ::close(held);
+}
+
+} // namespace
