@@ -18,6 +18,7 @@
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
+#include "ui/print/PrinterDevice.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -261,6 +263,34 @@ void BM_PrintNoteFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PrintNoteFile)->Unit(benchmark::kMillisecond);
+
+// A note of one 100,000-character line on the real printer (a PDF file at
+// 1200 dpi, the default print font): with words (range 1) or as one unbroken
+// run of letters (range 0). Fitting each piece costs what fits on a line,
+// not the rest of the line, so the whole job is linear in the line's length.
+void BM_PrintLongLine(benchmark::State& state)
+{
+    TempDir dir;
+    std::string line;
+    const std::string word = state.range(0) ? "quill " : "quillet";
+    while (line.size() < 100000)
+        line += word;
+    line.resize(100000);
+    dir.write("Line.txt", line);
+    const PrintOptions opt = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"}).print;
+    for (auto _ : state) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(dir.file("out.pdf")));
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        PrinterDevice device(std::move(printer));
+        TestProgress progress;
+        if (printNoteFile(dir.file("Line.txt"), "Line", opt, &device, progress) != PrintOutcome::Printed)
+            state.SkipWithError("not printed");
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_PrintLongLine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // ---- Find ------------------------------------------------------------------
 

@@ -8,6 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-liberation poppler-utils xvfb xauth xdotool
   hyperfine time
+  cups cups-client printer-driver-cups-pdf
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -17,5 +18,17 @@ done
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
+# CUPS is installed for the printing tests, which start a private daemon of
+# their own (scripts/cups-queue.sh). As root in a container or CI, the
+# package's own daemon is kept from starting, so the ordinary test run still
+# meets a machine without any print queue.
+policy=/usr/sbin/policy-rc.d
+added_policy=0
+if [ "$(id -u)" -eq 0 ] && [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' >"$policy"
+  chmod 755 "$policy"
+  added_policy=1
+fi
+trap '[ "$added_policy" -eq 0 ] || rm -f "$policy"' EXIT
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -30,6 +30,12 @@ cmake --build "$here/build" -j"$jobs"
 # The crash torture has a step of its own, so its figures are shown.
 ctest --test-dir "$here/build" --output-on-failure --repeat until-pass:2 -j"$jobs" -E '^CrashTorture\.'
 
+step "2/6 (again) the printing tests with a print queue: a private CUPS daemon with a cups-pdf queue"
+# The run above used whatever queues the machine has (CI has none); printing must
+# hold with a queue too. The machine's own CUPS, if any, is left alone.
+bash "$here/scripts/cups-queue.sh" ctest --test-dir "$here/build" --output-on-failure --repeat until-pass:2 \
+  -j"$jobs" -R '^(Print|PageSetup)'
+
 step "3/6 crash torture: saves killed with SIGKILL at random moments"
 "$here/build/tests/quillet_core_tests" --gtest_filter='CrashTorture.*'
 

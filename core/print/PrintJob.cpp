@@ -62,7 +62,9 @@ bool isBreakChar(QChar c)
     }
 }
 
-std::vector<QString> splitLines(const QString& text)
+} // namespace
+
+std::vector<QString> splitPrintLines(const QString& text)
 {
     std::vector<QString> lines;
     qsizetype start = 0;
@@ -79,6 +81,8 @@ std::vector<QString> splitLines(const QString& text)
         lines.push_back(text.mid(start));
     return lines;
 }
+
+namespace {
 
 // One running job: the device, its print rectangle and the line position.
 class PrintJobCase {
@@ -104,11 +108,13 @@ public:
         const int64_t h = int64_t(tm.height) + tm.externalLeading;
         const int width = int(std::clamp<int64_t>(int64_t(rect.right) - rect.left + 1, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
-        const FittedCountFunction fitted = [this](const QString& t, int w) { return dev.fittedCount(t, w); };
+        const FittedCountFunction fitted = [this](QStringView t, int w) { return dev.fittedCount(t, w); };
         bool cancelled = false;
         std::size_t next = 0;
         int printed = 0;
-        QString pending;
+        // What is left of the current source line: a view into it that moves
+        // on by each piece, so a long line is never copied or shifted.
+        QStringView pending;
         while (next < lines.size() || !pending.isEmpty()) {
             // A page that holds nothing yet is never given up, so a print
             // rectangle lower than one line still gets one line a page.
@@ -125,9 +131,9 @@ public:
                 progress.update(++printed, total);
             }
             if (!pending.isEmpty()) {
-                qsizetype k = nextPieceLength(pending, width, fitted);
-                QString piece = pending.left(k);
-                pending.remove(0, k);
+                const qsizetype k = nextPieceLength(pending, width, fitted);
+                const QString piece = pending.left(k).toString();
+                pending = pending.mid(k);
                 // Either the page's first line or one that fits: within 32 bits.
                 dev.textOut(rect.left, int(y), piece);
             }
@@ -220,7 +226,7 @@ PrintFont printFontFor(const PrintOptions& opt, const PrinterMetrics& m)
     return f;
 }
 
-qsizetype nextPieceLength(const QString& pending, int lineWidth, const FittedCountFunction& fitted)
+qsizetype nextPieceLength(QStringView pending, int lineWidth, const FittedCountFunction& fitted)
 {
     const qsizetype l = pending.size();
     if (l == 0)
@@ -251,7 +257,7 @@ std::vector<QString> readPrintLines(const std::string& path)
         throw NoteFileError("Cannot open file " + path);
     // Line ends are ASCII in both encodings, so the file is decoded whole and
     // split afterwards; one encoding holds for all its lines.
-    return splitLines(bytesToScreen(bytes));
+    return splitPrintLines(bytesToScreen(bytes));
 }
 
 PrintOutcome printLines(const std::vector<QString>& lines, const std::string& caption,
@@ -264,16 +270,17 @@ PrintOutcome printLines(const std::vector<QString>& lines, const std::string& ca
     int32_t margins[4] = {opt.margins[0], opt.margins[1], opt.margins[2], opt.margins[3]};
     resolveMargins(m, margins);
     const Rect32 rect = marginsToPrintRect(m, margins);
-    if (!device->startDoc(QStringLiteral("Quillet - ") + bytesToScreen(caption)))
-        return PrintOutcome::NoPrinter;
+    if (!device->startDoc(printJobName(caption)))
+        return PrintOutcome::Failed;
     PrintJobCase job(*device, printFontFor(opt, m), rect);
     if (job.run(lines, progress)) {
         device->abortDoc();
         return PrintOutcome::Cancelled;
     }
-    device->endDoc();
-    return PrintOutcome::Printed;
+    return device->endDoc() ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
+
+QString printJobName(const std::string& caption) { return QStringLiteral("Quillet - ") + bytesToScreen(caption); }
 
 PrintOutcome printNoteFile(const std::string& path, const std::string& caption,
                             const PrintOptions& opt, PrintDevice* device, PrintProgress& progress)

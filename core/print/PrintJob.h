@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,16 +50,21 @@ public:
     // Creates the font and makes it the one text is measured and drawn with.
     virtual void selectFont(const PrintFont& font) = 0;
     virtual PrintTextMetrics textMetrics() = 0;
-    // How many leading characters of Text fit into maxWidth pixels.
-    virtual int fittedCount(const QString& text, int maxWidth) = 0;
+    // How many leading characters of text fit into maxWidth pixels. Called
+    // once for each printed line with the whole rest of a source line, so its
+    // cost must follow what fits, not the length of text.
+    virtual int fittedCount(QStringView text, int maxWidth) = 0;
     // Draws Text with its cell's top-left corner at (X, Y).
     virtual void textOut(int x, int y, const QString& text) = 0;
     // False when the document cannot be started; nothing else is then called.
     virtual bool startDoc(const QString& docName) = 0;
     virtual void startPage() = 0;
     virtual void endPage() = 0;
-    virtual void endDoc() = 0;
+    // False when the output failed; errorString() then says why.
+    virtual bool endDoc() = 0;
     virtual void abortDoc() = 0;
+    // Why startDoc or endDoc failed, in the system's words where it gave any.
+    virtual QString errorString() const { return {}; }
 };
 
 // What the job shows while it runs. The job asks about a cancel once before
@@ -95,12 +101,16 @@ float pixelsToCmY(const PrinterMetrics& m, int32_t pixels);
 // The print font of the options on a printer of this resolution.
 PrintFont printFontFor(const PrintOptions& opt, const PrinterMetrics& m);
 
-using FittedCountFunction = std::function<int(const QString& text, int maxWidth)>;
+using FittedCountFunction = std::function<int(QStringView text, int maxWidth)>;
 
 // Length of the next piece of pending on a line lineWidth pixels wide: what
 // fits, cut after the last break character when the rest does not fit. A
 // piece is never empty (while pending is not), so every line gets printed.
-qsizetype nextPieceLength(const QString& pending, int lineWidth, const FittedCountFunction& fitted);
+qsizetype nextPieceLength(QStringView pending, int lineWidth, const FittedCountFunction& fitted);
+
+// Text split into lines as the job prints them: CR LF, LF and a lone CR end a
+// line, and a line end at the very end adds no empty line.
+std::vector<QString> splitPrintLines(const QString& text);
 
 // The note's lines as they will print: CR LF, LF and a lone CR end a line, a
 // line end at the very end adds no empty line, and the whole file is read as
@@ -108,10 +118,15 @@ qsizetype nextPieceLength(const QString& pending, int lineWidth, const FittedCou
 // created empty first. Throws NoteFileError when the file cannot be made or read.
 std::vector<QString> readPrintLines(const std::string& path);
 
-enum class PrintOutcome { NoPrinter, Printed, Cancelled };
+// Failed: the device could not start or finish the output (errorString() of
+// the device says why); nothing, or not all of it, was printed.
+enum class PrintOutcome { NoPrinter, Printed, Cancelled, Failed };
+
+// The name of a note's print job: "Quillet - " + caption.
+QString printJobName(const std::string& caption);
 
 // Sets lines on device (none: nothing is printed) in the print font inside the
-// margins of opt, under the document name "Quillet - " + caption.
+// margins of opt, under the document name printJobName(caption).
 PrintOutcome printLines(const std::vector<QString>& lines, const std::string& caption,
                          const PrintOptions& opt, PrintDevice* device, PrintProgress& progress);
 

@@ -109,12 +109,12 @@ TEST(PrintMetrics, UnprintableBordersComeFromThePageGeometry)
 
 TEST(PrintWrap, PieceIsNeverEmptyNorSplitsASurrogatePair)
 {
-    auto fit = [](int f) { return [f](const QString&, int) { return f; }; };
-    EXPECT_EQ(nextPieceLength(QString(), 100, fit(5)), 0);
-    EXPECT_EQ(nextPieceLength("abc", 100, fit(0)), 1);
-    EXPECT_EQ(nextPieceLength("abc", 100, fit(-3)), 1);
-    EXPECT_EQ(nextPieceLength("abc", 100, fit(9)), 3);
-    EXPECT_EQ(nextPieceLength(" bc", 100, fit(0)), 1);
+    auto fit = [](int f) { return [f](QStringView, int) { return f; }; };
+    EXPECT_EQ(nextPieceLength(QStringView(), 100, fit(5)), 0);
+    EXPECT_EQ(nextPieceLength(u"abc", 100, fit(0)), 1);
+    EXPECT_EQ(nextPieceLength(u"abc", 100, fit(-3)), 1);
+    EXPECT_EQ(nextPieceLength(u"abc", 100, fit(9)), 3);
+    EXPECT_EQ(nextPieceLength(u" bc", 100, fit(0)), 1);
 
     const QString clef = QString::fromUtf8("a\xF0\x9D\x84\x9E" "b"); // a, U+1D11E, b
     ASSERT_EQ(clef.size(), 4);
@@ -300,12 +300,19 @@ TEST_F(PrintJobTest, NoPrinterShowsProgressOnlyAndMissingFileIsCreated)
     EXPECT_EQ(progress.calls, (std::vector<std::string>{"Open 0", "Close"}));
 }
 
-TEST_F(PrintJobTest, DocumentThatCannotStartPrintsNothing)
+TEST_F(PrintJobTest, OutputThatCannotStartOrFinishIsAFailure)
 {
     dev.startDocFails = true;
-    EXPECT_EQ(print("a\n"), PrintOutcome::NoPrinter);
+    EXPECT_EQ(print("a\n"), PrintOutcome::Failed);
     EXPECT_EQ(dev.calls, (std::vector<std::string>{"StartDoc"}));
     EXPECT_EQ(progress.calls, (std::vector<std::string>{"Open 1", "Close"}));
+
+    dev = TestPrintDevice();
+    progress = TestProgress();
+    dev.endDocFails = true;
+    EXPECT_EQ(print("a\n"), PrintOutcome::Failed);
+    EXPECT_EQ(dev.calls.back(), "EndDoc");
+    EXPECT_EQ(progress.calls.back(), "Close");
 }
 
 TEST_F(PrintJobTest, UnreadableFileIsAnErrorBeforeAnythingStarts)

@@ -28,6 +28,7 @@ public:
     std::map<char16_t, int> widths;
     int externalLeading = 2;          // the character height is the font's
     bool startDocFails = false;
+    bool endDocFails = false;
 
     // What happened, in order.
     std::vector<std::string> calls;   // "startDoc", "startPage", ...
@@ -66,7 +67,7 @@ public:
         calls.push_back("TextMetrics");
         return {fonts.empty() ? 0 : std::abs(fonts.back().height), externalLeading};
     }
-    int fittedCount(const QString& text, int maxWidth) override
+    int fittedCount(QStringView text, int maxWidth) override
     {
         int n = 0, w = 0;
         for (QChar c : text) {
@@ -90,7 +91,11 @@ public:
         ++pages;
     }
     void endPage() override { calls.push_back("EndPage"); }
-    void endDoc() override { calls.push_back("EndDoc"); }
+    bool endDoc() override
+    {
+        calls.push_back("EndDoc");
+        return !endDocFails;
+    }
     void abortDoc() override { calls.push_back("AbortDoc"); }
 };
 

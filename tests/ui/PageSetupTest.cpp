@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -290,22 +291,70 @@ TEST_F(PageSetup, AnUnreadableMarginStopsTheStoreWhereItFails)
     EXPECT_EQ(message, "'99999999999' is not a valid integer value");
 }
 
-TEST_F(PageSetup, WithoutAPrinterMarginsShowAndStoreAsNothing)
+// Without a printer the margins are shown on the default page, and OK keeps
+// every margin the user did not type into exactly as it was stored.
+TEST_F(PageSetup, WithoutAPrinterUntypedMarginsKeepTheirStoredValues)
 {
+    const PrinterMetrics page = defaultPageMetrics();
+    const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    EXPECT_EQ(page.dpiX, 1200);
+    EXPECT_EQ(page.dpiY, 1200);
+    EXPECT_EQ(page.pageWidth, letter ? 10200 : 9917); // 612 or 595 points
+    EXPECT_EQ(page.pageHeight, letter ? 13200 : 14033);
+    const auto px = [](int32_t v) { return QString::number(v); };
+
+    struct Case {
+        const char* name;
+        PrintOptions opt;
+        MarginTexts typed; // empty: nothing typed
+        MarginTexts shown;
+        std::vector<int32_t> stored;
+    } cases[] = {
+        {"set, inches", withMargins(300, 300, 300, 300, 0), {}, {"0.25", "0.25", "0.25", "0.25"}, {300, 300, 300, 300}},
+        {"unset, inches", withMargins(-1, -1, -1, -1, 0), {}, {"0.50", "0.50", "0.50", "0.50"}, {-1, -1, -1, -1}},
+        {"odd pixels, centimetres", withMargins(301, 500, 1000, 5000, 1), {}, {"0.64", "1.06", "2.12", "10.58"},
+         {301, 500, 1000, 5000}},
+        {"inside the border, pixels", withMargins(0, 0, 0, 0, 2), {},
+         {px(page.offsetX), px(page.offsetY), px(page.unprintableRight), px(page.unprintableBottom)}, {0, 0, 0, 0}},
+        {"left typed", withMargins(-1, -1, -1, -1, 0), {"1", "0.50", "0.50", "0.50"}, {"0.50", "0.50", "0.50", "0.50"},
+         {1200, -1, -1, -1}},
+        {"bottom typed in pixels", withMargins(300, 300, 300, 300, 2), {"300", "300", "300", "77"},
+         {"300", "300", "300", "300"}, {300, 300, 300, 77}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = std::make_unique<PageSetupDialog>(w.get(), w->fontChooser());
+        d->loadPageSetup(c.opt, page, true);
+        EXPECT_EQ(shown(*d), c.shown);
+        if (!c.typed.empty()) {
+            d->m_leftEdit->setText(c.typed[0]);
+            d->m_topEdit->setText(c.typed[1]);
+            d->m_rightEdit->setText(c.typed[2]);
+            d->m_bottomEdit->setText(c.typed[3]);
+        }
+        PrintOptions opt = c.opt;
+        EXPECT_TRUE(d->storePageSetup(opt));
+        EXPECT_EQ(std::vector<int32_t>(opt.margins, opt.margins + 4), c.stored);
+        if (c.typed.empty()) {
+            EXPECT_EQ(opt, c.opt);
+        }
+    }
+
+    // Through the command, when this machine has no print queue: the options
+    // file's bytes stay the same after OK with nothing typed.
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a print queue is installed";
     forgetPrinter();
-    options.print = withMargins(-1, -1, -1, -1, 0);
+    options.print = withMargins(300, 300, 300, 300, 0);
+    const std::string before = encodeOptions(options);
     MarginTexts seen;
     onNextModalOf<PageSetupDialog>([&](PageSetupDialog* d) {
         seen = shown(*d);
-        d->m_leftEdit->setText(QStringLiteral("5"));
         d->m_okButton->click();
     });
     w->printCommands()->pageSetup();
-    EXPECT_EQ(seen, (MarginTexts{"0.00", "0.00", "0.00", "0.00"}));
-    EXPECT_EQ(std::vector<int32_t>(options.print.margins, options.print.margins + 4),
-              (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(seen, (MarginTexts{"0.25", "0.25", "0.25", "0.25"}));
+    EXPECT_EQ(encodeOptions(options), before);
 }
 
 // The font is picked with the main window's font dialog, without its Apply
@@ -358,6 +407,25 @@ TEST_F(PageSetup, APickedFontIsStoredOnOkOnly)
         EXPECT_EQ(options.print.fontSize, picked.pointSize());
         EXPECT_EQ(options.print.fontSize, 14);
     }
+}
+
+// OK in the font dialog without a change keeps the stored name, though the
+// dialog shows the face that stands in for it.
+TEST_F(PageSetup, AnUnchangedFontKeepsItsStoredName)
+{
+    options.print = PrintOptions{};
+    ASSERT_EQ(options.print.fontName, "Courier New");
+    QString line;
+    onNextModalOf<PageSetupDialog>([&](PageSetupDialog* d) {
+        onNextModalOf<QFontDialog>([](QFontDialog* f) { f->accept(); });
+        d->m_pickFontButton->click();
+        line = firstLine(*d);
+        d->m_okButton->click();
+    });
+    w->printCommands()->pageSetup();
+    EXPECT_EQ(line, "Courier New - 10 pt.");
+    EXPECT_EQ(options.print.fontName, "Courier New");
+    EXPECT_EQ(options.print.fontSize, 10);
 }
 
 } // namespace

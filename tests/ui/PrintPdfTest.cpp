@@ -1,7 +1,9 @@
 #include "support/TempDir.h"
 #include "ui/print/PrinterDevice.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -12,6 +14,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <climits>
 
 inline void printTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -151,6 +155,153 @@ TEST_F(PrintPdf, PrinterSetupKeepsOnlyAConfirmedChoice)
         EXPECT_EQ(Qt->printer().outputFormat(), QPrinter::PdfFormat);
         EXPECT_EQ(Qt->printer().outputFileName(), confirm ? other : pdf);
     }
+}
+
+// The widest prefix that fits, whatever the text: words, one unbroken run,
+// tabs, narrow and wide characters, and widths from nothing to everything.
+TEST_F(PrintPdf, FittedCountIsTheLongestPrefixThatFits)
+{
+    std::unique_ptr<PrintDevice> dev = openPrinterContext(false);
+    ASSERT_TRUE(dev);
+    dev->selectFont(printFontFor(opt, readPrinterMetrics(*dev)));
+    PrintOptions proportional;
+    proportional.fontName = "Liberation Serif";
+    const QString texts[] = {
+        QString(QStringLiteral("word ")).repeated(400),
+        QString(2000, QLatin1Char('x')),
+        QStringLiteral("a\tb\tc\td").repeated(50),
+        QStringLiteral("iiiiWWWW.,;mmmm").repeated(100),
+    };
+    for (int font = 0; font < 2; ++font) {
+        if (font == 1)
+            dev->selectFont(printFontFor(proportional, readPrinterMetrics(*dev)));
+        for (const QString& t : texts) {
+            for (int width : {0, 1, 150, 2000, 9000, 40000, INT_MAX}) {
+                SCOPED_TRACE(t.left(12).toStdString() + " at " + std::to_string(width) + ", font " + std::to_string(font));
+                const int f = dev->fittedCount(t, width);
+                ASSERT_GE(f, 0);
+                ASSERT_LE(f, t.size());
+                // What fits, fits whole; one character more does not.
+                EXPECT_EQ(dev->fittedCount(QStringView(t).left(f), width), f);
+                if (f < t.size()) {
+                    EXPECT_EQ(dev->fittedCount(QStringView(t).left(f + 1), width), f);
+                }
+            }
+        }
+    }
+}
+
+// A note of one 100,000-character line: every word reaches the paper, and
+// fast (measuring each piece against the whole rest of the line took tens of
+// seconds here).
+TEST_F(PrintPdf, AHundredThousandCharacterLinePrintsWholeAndQuickly)
+{
+    const std::string word = "quill ";
+    std::string line;
+    while (line.size() < 100000)
+        line += word;
+    dir.write("note.txt", line);
+    std::unique_ptr<PrintDevice> dev = openPrinterContext(false);
+    ASSERT_TRUE(dev);
+    QuietProgress progress;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(printNoteFile(dir.file("note.txt"), "Long", opt, dev.get(), progress), PrintOutcome::Printed);
+    // Well under a second on an idle machine (docs/PERFORMANCE.md); the bound
+    // leaves room for a loaded one.
+    EXPECT_LT(timer.elapsed(), 10000);
+    dev.reset();
+    const QString text = runTool("pdftotext", {pdf, "-"});
+    EXPECT_EQ(text.count(QStringLiteral("quill")), qsizetype(line.size() / word.size()));
+}
+
+// Printer Setup opens on the choice in force: the PDF file, or the queue,
+// with the paper and orientation chosen before; OK without a change keeps
+// them, and Cancel keeps what was there.
+TEST_F(PrintPdf, PrinterSetupOpensOnTheChoiceInForce)
+{
+    QPrinter settings(QPrinter::HighResolution);
+    settings.setOutputFormat(QPrinter::PdfFormat);
+    settings.setOutputFileName(pdf);
+    settings.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(5, 5, 5, 5),
+                                       QPageLayout::Millimeter));
+    setPrinterForRun(settings);
+    struct Seen {
+        QString item, file;
+        int items = 0;
+    };
+    auto open = [](bool confirm, std::function<void(QPrintDialog*)> change = nullptr) {
+        Seen seen;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            if (auto* printers = dlg->findChild<QComboBox*>("printers")) {
+                seen.item = printers->currentText();
+                seen.items = printers->count();
+            }
+            if (auto* file = dlg->findChild<QLineEdit*>("filename"))
+                seen.file = file->text();
+            if (change)
+                change(dlg);
+            confirm ? dlg->accept() : dlg->reject();
+        });
+        EXPECT_EQ(choosePrinter(true, nullptr), confirm);
+        return seen;
+    };
+    auto kept = [] {
+        std::unique_ptr<PrintDevice> dev = openPrinterContext(true);
+        auto* device = dynamic_cast<PrinterDevice*>(dev.get());
+        EXPECT_TRUE(device);
+        std::unique_ptr<QPrinter> p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (device) {
+            p->setOutputFormat(device->printer().outputFormat());
+            if (device->printer().outputFormat() == QPrinter::PdfFormat)
+                p->setOutputFileName(device->printer().outputFileName());
+            else
+                p->setPrinterName(device->printer().printerName());
+            p->setPageLayout(device->printer().pageLayout());
+        }
+        return p;
+    };
+
+    for (bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        const Seen seen = open(confirm);
+        EXPECT_EQ(seen.item, "Print to File (PDF)");
+        EXPECT_EQ(seen.file, pdf);
+        std::unique_ptr<QPrinter> p = kept();
+        EXPECT_EQ(p->outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(p->outputFileName(), pdf);
+        EXPECT_EQ(p->pageLayout().pageSize().id(), QPageSize::A5);
+        EXPECT_EQ(p->pageLayout().orientation(), QPageLayout::Landscape);
+    }
+
+    // With a print queue: the queue is chosen, shown again, and a PDF file
+    // chosen in its place is shown the next time.
+    const QStringList queues = QPrinterInfo::availablePrinterNames();
+    if (queues.isEmpty())
+        return;
+    const QString queue = queues.first();
+    Seen seen = open(true, [&](QPrintDialog* dlg) {
+        auto* printers = dlg->findChild<QComboBox*>("printers");
+        printers->setCurrentIndex(printers->findText(queue));
+    });
+    EXPECT_EQ(kept()->outputFormat(), QPrinter::NativeFormat);
+    EXPECT_EQ(kept()->printerName(), queue);
+    seen = open(false);
+    EXPECT_EQ(seen.item, queue);
+    EXPECT_EQ(kept()->printerName(), queue);
+    const QString other = QString::fromStdString(dir.file("other.pdf"));
+    open(true, [&](QPrintDialog* dlg) {
+        auto* printers = dlg->findChild<QComboBox*>("printers");
+        printers->setCurrentIndex(printers->count() - 1);
+        dlg->findChild<QLineEdit*>("filename")->setText(other);
+    });
+    seen = open(false);
+    EXPECT_EQ(seen.item, "Print to File (PDF)");
+    EXPECT_EQ(seen.file, other);
+    EXPECT_EQ(kept()->outputFileName(), other);
 }
 
 TEST(PrintPrinter, NoPrinterWithoutAChoiceOrAQueue)

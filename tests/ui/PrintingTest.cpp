@@ -14,11 +14,20 @@
 #include "ui/main/PrintCommands.h"
 #include "ui/print/PrinterDevice.h"
 
+#include <QAction>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressBar>
@@ -29,8 +38,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+
+inline void printTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -55,11 +67,12 @@ public:
         if (onDraw)
             onDraw();
     }
-    void endDoc() override
+    bool endDoc() override
     {
-        TestPrintDevice::endDoc();
+        const bool done = TestPrintDevice::endDoc();
         if (onEndDoc)
             onEndDoc();
+        return done;
     }
 };
 
@@ -285,18 +298,31 @@ TEST_F(Printing, ABoxOpenedMidJobCanStillBeAnswered)
     releaseClosed();
 }
 
-TEST_F(Printing, WithoutAPrinterTheWindowOpensAndClosesAndThatIsAll)
+// Without any printer, Print and Print Preview say so and do nothing else.
+TEST_F(Printing, WithoutAPrinterPrintSaysSoAndDoesNothingElse)
 {
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         GTEST_SKIP() << "a print queue is installed";
     forgetPrinter();
-    ProgressWatch watch;
-    w->printCommands()->printNote(); // an error box would stop the test here
-    EXPECT_EQ(watch.shown, std::vector<QString>{"Printing line 0 of 1"});
-    EXPECT_EQ(watch.hidden, 1);
-    releaseClosed();
-    EXPECT_EQ(w->findChild<PrintProgressDialog*>(), nullptr);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    w->m_editor->setPlainText(QStringLiteral("typed, not saved"));
+    for (auto command : {&PrintCommands::printNote, &PrintCommands::printPreview}) {
+        ProgressWatch watch;
+        QString text, caption;
+        onNextModal([&](QWidget* m) {
+            if (auto* box = qobject_cast<QMessageBox*>(m)) {
+                text = box->text();
+                caption = box->windowTitle();
+                box->accept();
+            }
+        });
+        (w->printCommands()->*command)();
+        EXPECT_EQ(caption, "Quillet");
+        EXPECT_EQ(text, "No printer is installed.\n\nTo print to a PDF file, choose \"Print to File (PDF)\" in "
+                        "Printer Setup...");
+        EXPECT_TRUE(watch.shown.empty());
+        EXPECT_EQ(dir.read("Text Files/A.txt"), "alpha\r\n");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(Printing, NothingHappensWithoutASelectedNote)
@@ -355,6 +381,115 @@ TEST_F(PrintingToPdf, ANoteThatCannotBeSavedIsNotPrinted)
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("precious"));
     QDir(QString::fromStdString(l.textFilesPath + "A.txt")).removeRecursively();
+}
+
+// A PDF file that cannot be written is reported with the system's reason;
+// the note was saved first all the same.
+TEST_F(PrintingToPdf, AnOutputThatCannotBeWrittenIsReported)
+{
+    const QString gone = QString::fromStdString(dir.file("gone/out.pdf"));
+    QPrinter settings(QPrinter::HighResolution);
+    settings.setOutputFormat(QPrinter::PdfFormat);
+    settings.setOutputFileName(gone);
+    setPrinterForRun(settings);
+    w->m_editor->setPlainText(QStringLiteral("kept"));
+    QString message;
+    ProgressWatch watch;
+    dismissNextMessageBox(&message);
+    w->printCommands()->printNote();
+    EXPECT_EQ(message, QStringLiteral("Cannot write the PDF file %1: No such file or directory.").arg(gone));
+    EXPECT_EQ(watch.shown.size(), 1u);
+    EXPECT_EQ(dir.read("Text Files/A.txt"), "kept");
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+// The pages of a rendered PDF, each as its text lines without blank ones.
+std::vector<QStringList> pdfPages(const QString& file)
+{
+    std::vector<QStringList> pages;
+    for (const QString& page : runTool("pdftotext", {"-layout", file, "-"}).split(QLatin1Char('\f'))) {
+        QStringList lines;
+        for (const QString& l : page.split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty())
+                lines << l.trimmed();
+        if (!lines.isEmpty())
+            pages.push_back(lines);
+    }
+    return pages;
+}
+
+// Print Preview lays the editor's text out as the job would (the same pages,
+// each beginning and ending on the same lines as the printed PDF), saves
+// nothing, and its Print button runs the ordinary job into that PDF.
+TEST_F(PrintingToPdf, PrintPreviewShowsThePagesThePrintGives)
+{
+    QString note;
+    for (int i = 1; i <= 130; ++i) {
+        note += QStringLiteral("Line %1 of the note").arg(i);
+        if (i % 40 == 0) // a line that wraps
+            note += QString(QStringLiteral(" and then some more words")).repeated(8);
+        note += QLatin1Char('\n');
+    }
+    w->m_editor->setPlainText(note);
+    const QString previewPdf = QString::fromStdString(dir.file("preview.pdf"));
+    int previewPages = -1;
+    bool noteUntouched = false, printButton = false;
+    QString title;
+    onNextModal([&](QWidget* m) {
+        auto* d = qobject_cast<QPrintPreviewDialog*>(m);
+        if (!d)
+            return;
+        title = d->windowTitle();
+        noteUntouched = dir.read("Text Files/A.txt") == "alpha\r\n";
+        auto* preview = d->findChild<QPrintPreviewWidget*>();
+        auto* view = preview ? preview->findChild<QGraphicsView*>() : nullptr;
+        if (view) {
+            previewPages = preview->pageCount();
+            // Each page as the preview draws it, into a PDF of its own, so its
+            // text can be read back.
+            QList<QGraphicsItem*> items = view->scene()->items();
+            std::sort(items.begin(), items.end(), [](QGraphicsItem* a, QGraphicsItem* b) { return a->pos().y() < b->pos().y(); });
+            QPdfWriter writer(previewPdf);
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            // The preview keeps its pages as pictures, which scale themselves
+            // to the device they are played on; at their own resolution they
+            // keep the preview's proportions.
+            writer.setResolution(QPicture().logicalDpiX());
+            QPainter painter(&writer);
+            bool first = true;
+            for (QGraphicsItem* item : items) {
+                if (!first)
+                    writer.newPage();
+                first = false;
+                item->setCacheMode(QGraphicsItem::NoCache); // drawn as text, not as a cached picture
+                view->scene()->render(&painter, QRectF(0, 0, writer.width(), writer.height()), item->sceneBoundingRect());
+            }
+        }
+        if (QAction* print = d->findChild<QAction*>(QStringLiteral("previewPrintAction"))) {
+            printButton = true;
+            print->trigger();
+        } else {
+            d->reject();
+        }
+    });
+    w->printCommands()->printPreview();
+    EXPECT_EQ(title, "Quillet - Print Preview");
+    EXPECT_TRUE(noteUntouched);
+    ASSERT_TRUE(printButton);
+    // The Print button ran the ordinary job: the note saved, then printed.
+    EXPECT_EQ(dir.read("Text Files/A.txt").substr(0, 20), "Line 1 of the note\r\n");
+    const QString info = runTool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QStringLiteral("Quillet - A\n"))) << info.toStdString();
+    const std::vector<QStringList> printed = pdfPages(pdf);
+    const std::vector<QStringList> previewed = pdfPages(previewPdf);
+    ASSERT_GT(printed.size(), 2u);
+    EXPECT_EQ(int(printed.size()), previewPages);
+    ASSERT_EQ(previewed.size(), printed.size());
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_EQ(previewed[i].first(), printed[i].first());
+        EXPECT_EQ(previewed[i].last(), printed[i].last());
+    }
 }
 
 TEST_F(Printing, PrinterSetupOpensTheSystemsDialogOverTheWindow)

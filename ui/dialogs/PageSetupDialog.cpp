@@ -115,15 +115,18 @@ void PageSetupDialog::showFontDescription(const QString& face, int size)
     c.insertText(QStringLiteral("%1 - %2 pt.").arg(face).arg(size));
 }
 
-void PageSetupDialog::loadPageSetup(const PrintOptions& opt, std::optional<PrinterMetrics> metrics)
+void PageSetupDialog::loadPageSetup(const PrintOptions& opt, std::optional<PrinterMetrics> metrics, bool withoutPrinter)
 {
+    m_withoutPrinter = withoutPrinter;
     if (metrics) {
         m_metrics = *metrics;
     } else {
-        // Without a printer every metric is 0.
         std::unique_ptr<PrintDevice> dev = openPrinterContext(true);
-        m_metrics = dev ? readPrinterMetrics(*dev) : PrinterMetrics{};
+        m_withoutPrinter = !dev;
+        // Metrics of nothing would show every margin as 0 and store 0 on OK.
+        m_metrics = dev ? readPrinterMetrics(*dev) : defaultPageMetrics();
     }
+    std::copy(std::begin(opt.margins), std::end(opt.margins), m_storedMargins);
     m_fontDescription->setFont(makeFont(opt.fontName, opt.fontSize, opt.fontStyle));
     showFontDescription(bytesToScreen(opt.fontName), opt.fontSize);
     std::copy(std::begin(opt.margins), std::end(opt.margins), m_margins);
@@ -141,6 +144,9 @@ void PageSetupDialog::showMarginsInUnit()
     m_topEdit->setText(marginText(m_metrics, m_margins[1], false, unit));
     m_rightEdit->setText(marginText(m_metrics, m_margins[2], true, unit));
     m_bottomEdit->setText(marginText(m_metrics, m_margins[3], false, unit));
+    const QLineEdit* edits[4] = {m_leftEdit, m_topEdit, m_rightEdit, m_bottomEdit};
+    for (int i = 0; i < 4; ++i)
+        m_shownTexts[i] = edits[i]->text();
 }
 
 void PageSetupDialog::pickFont()
@@ -159,11 +165,16 @@ bool PageSetupDialog::storePageSetup(PrintOptions& opt)
     // A face the user did not change keeps its stored bytes.
     if (m_fontDescription->font().family() == bytesToScreen(oldName))
         opt.fontName = oldName;
-    std::copy(std::begin(m_margins), std::end(m_margins), opt.margins);
+    // Without a printer the margins shown are only those of a default page:
+    // what the user leaves alone stays exactly as it was stored.
+    std::copy(std::begin(m_withoutPrinter ? m_storedMargins : m_margins),
+              std::end(m_withoutPrinter ? m_storedMargins : m_margins), opt.margins);
     const int unit = m_unitsBox->currentIndex();
     opt.units = uint8_t(unit); // no selection is kept as 255
     const QLineEdit* edits[4] = {m_leftEdit, m_topEdit, m_rightEdit, m_bottomEdit};
     for (int i = 0; i < 4; ++i) {
+        if (m_withoutPrinter && edits[i]->text() == m_shownTexts[i])
+            continue;
         const MarginRead r = readMargin(m_metrics, edits[i]->text(), i % 2 == 0, unit);
         if (!r.ok()) {
             showErrorBox(parentWidget(), r.error);

@@ -41,8 +41,12 @@ public:
     GlyphButton* m_helpButton;  // "Help"
 
     // Fills the dialog from opt. The printer is opened for its metrics unless
-    // metrics are given.
-    void loadPageSetup(const PrintOptions& opt, std::optional<PrinterMetrics> metrics = std::nullopt);
+    // metrics are given. Without a printer the margins are shown on the
+    // default page (defaultPageMetrics), and a margin whose text is left as
+    // shown keeps its stored value on OK: nothing the user did not type
+    // changes then.
+    void loadPageSetup(const PrintOptions& opt, std::optional<PrinterMetrics> metrics = std::nullopt,
+                       bool withoutPrinter = false);
     // Writes font, unit and margins into opt, margin by margin. A margin that
     // cannot be read stops it with the error box; what was set before stays.
     // False then.
@@ -59,4 +63,7 @@ private:
     FontChooser* m_fonts;
     PrinterMetrics m_metrics;
     int32_t m_margins[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    bool m_withoutPrinter = false;
+    int32_t m_storedMargins[4] = {0, 0, 0, 0}; // as opt held them
+    QString m_shownTexts[4];                   // as last shown, in the same order
 };

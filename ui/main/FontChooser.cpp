@@ -28,12 +28,27 @@ FontChooser::FontChooser(QWidget* window) : QObject(window)
     }
 }
 
+namespace {
+
+// The dialog shows a face that is only substituted ("Courier New") under the
+// name of the face that draws it. A font left on that face keeps the name it
+// had, so an unchanged font is stored as it was.
+QFont keepName(QFont chosen, const QFont& original)
+{
+    if (chosen.family() != original.family() && chosen.family() == fontForDialog(original).family())
+        chosen.setFamily(original.family());
+    return chosen;
+}
+
+} // namespace
+
 void FontChooser::choose(QWidget* target)
 {
-    m_dialog->setCurrentFont(fontForDialog(target->font()));
-    m_apply = [target](const QFont& f) { target->setFont(f); };
+    const QFont original = target->font();
+    m_dialog->setCurrentFont(fontForDialog(original));
+    m_apply = [target, original](const QFont& f) { target->setFont(keepName(f, original)); };
     if (m_dialog->exec() == QDialog::Accepted)
-        target->setFont(m_dialog->selectedFont());
+        target->setFont(keepName(m_dialog->selectedFont(), original));
 }
 
 std::optional<QFont> FontChooser::pick(const QFont& current)
@@ -48,7 +63,7 @@ std::optional<QFont> FontChooser::pick(const QFont& current)
     m_apply = nullptr;
     std::optional<QFont> picked;
     if (m_dialog->exec() == QDialog::Accepted)
-        picked = m_dialog->selectedFont();
+        picked = keepName(m_dialog->selectedFont(), current);
     if (apply)
         apply->show();
     return picked;

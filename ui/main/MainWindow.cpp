@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -125,7 +126,7 @@ MainWindow::MainWindow(const DataLocations& locations, Options& options, const Q
     m_treeCommands = new TreeCommands(this, m_tree, m_session);
     m_editorCommands = new EditorCommands(this, m_editor, m_options, formats, m_locations.helpPath);
     m_fonts = new FontChooser(this);
-    m_printCommands = new PrintCommands(this, m_tree, m_session, m_options, m_fonts);
+    m_printCommands = new PrintCommands(this, m_tree, m_session, m_editor, m_options, m_fonts);
     m_expandTimer = m_treeCommands->expandTimer();
     m_scrollTimer = m_treeCommands->scrollTimer();
 
@@ -170,6 +171,8 @@ void MainWindow::createMenus(EditorControls& controls)
     addItem(file, "printerSetupAction", "Printer Setup...", print, &PrintCommands::printerSetup);
     addItem(file, "pageSetupAction", "Page Setup...", print, &PrintCommands::pageSetup);
     addItem(file, "printAction", "Print", print, &PrintCommands::printNote);
+    addItem(file, "printPreviewAction", "Print Preview", print, &PrintCommands::printPreview)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     file->addSeparator();
     addItem(file, "exitAction", "E&xit", this, &MainWindow::exitProgram);
 

@@ -11,9 +11,29 @@
 #include "ui/print/PrinterDevice.h"
 #include "ui/WindowHelpers.h"
 
-PrintCommands::PrintCommands(QWidget* window, NoteTree* tree, NoteSession* session, Options& options,
-                             FontChooser* fonts)
-    : QObject(window), m_window(window), m_tree(tree), m_session(session), m_options(options), m_fonts(fonts)
+#include <QAction>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace {
+
+// A preview is laid out at once, with nothing to show or cancel.
+class NoProgress : public PrintProgress {
+public:
+    void open(int) override {}
+    void update(int, int) override {}
+    bool cancelRequested() override { return false; }
+    void close() override {}
+};
+
+} // namespace
+
+PrintCommands::PrintCommands(QWidget* window, NoteTree* tree, NoteSession* session, QPlainTextEdit* editor,
+                             Options& options, FontChooser* fonts)
+    : QObject(window), m_window(window), m_tree(tree), m_session(session), m_editor(editor), m_options(options),
+      m_fonts(fonts)
 {
 }
 
@@ -31,19 +51,82 @@ void PrintCommands::pageSetup()
         dlg.storePageSetup(m_options.print);
 }
 
+void PrintCommands::showNoPrinter()
+{
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(appTitle),
+                    QStringLiteral("No printer is installed.\n\nTo print to a PDF file, choose \"Print to File (PDF)\" "
+                                   "in Printer Setup..."),
+                    QMessageBox::Ok, m_window);
+    box.exec();
+}
+
 void PrintCommands::printNote()
 {
     // With an empty tree there is no note to print.
     NoteNode* n = m_tree->selected();
     if (!n)
         return;
+    std::unique_ptr<PrintDevice> device = openPrinterContext(false);
+    if (!device) {
+        showNoPrinter();
+        return;
+    }
     if (!m_session->saveCurrentNote())
         return;
     DialogPrintProgress progress(m_window);
     try {
-        printNoteFile(m_session->notePath(n), n->caption(), m_options.print, openPrinterContext(false).get(), progress);
+        if (printNoteFile(m_session->notePath(n), n->caption(), m_options.print, device.get(), progress)
+            == PrintOutcome::Failed) {
+            progress.close();
+            showErrorBox(m_window, device->errorString());
+        }
     } catch (const NoteFileError& e) {
         progress.close();
         showErrorBox(m_window, bytesToScreen(e.what()));
     }
+}
+
+void PrintCommands::printPreview()
+{
+    NoteNode* n = m_tree->selected();
+    if (!n)
+        return;
+    std::unique_ptr<QPrinter> printer = openChosenPrinter();
+    if (!printer) {
+        showNoPrinter();
+        return;
+    }
+    // The editor's text is what Print would save and then print; a preview
+    // writes nothing, so it is taken from the editor, split as the job splits.
+    m_session->deliverPendingLoad();
+    const std::vector<QString> lines = splitPrintLines(m_editor->toPlainText());
+    const std::string caption = n->caption();
+
+    QPrintPreviewDialog dlg(printer.get(), m_window);
+    dlg.setObjectName(QStringLiteral("printPreviewDialog"));
+    dlg.setWindowTitle(QStringLiteral("Quillet - Print Preview"));
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+        PrinterDevice device(*target);
+        NoProgress none;
+        printLines(lines, caption, m_options.print, &device, none);
+    });
+    bool printAfter = false;
+    for (QAction* a : dlg.findChildren<QAction*>()) {
+        const QString text = a->text();
+        if (text == QLatin1String("Print")) {
+            // The ordinary job, with its progress window, after the preview has closed.
+            a->setObjectName(QStringLiteral("previewPrintAction"));
+            disconnect(a, &QAction::triggered, &dlg, nullptr);
+            connect(a, &QAction::triggered, &dlg, [&] {
+                printAfter = true;
+                dlg.accept();
+            });
+        } else if (text == QLatin1String("Page setup")) {
+            // Paper and margins come from Printer Setup and Page Setup.
+            a->setVisible(false);
+        }
+    }
+    dlg.exec();
+    if (printAfter)
+        printNote();
 }

@@ -1,5 +1,9 @@
 #include "ui/print/PrinterDevice.h"
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -66,9 +70,11 @@ QString printable(const QString& text)
 } // namespace
 
 PrinterDevice::PrinterDevice(std::unique_ptr<QPrinter> printer)
-    : m_printer(std::move(printer)), m_metrics(m_font, m_printer.get())
+    : m_ownedPrinter(std::move(printer)), m_printer(m_ownedPrinter.get()), m_metrics(m_font, m_printer)
 {
 }
+
+PrinterDevice::PrinterDevice(QPrinter& printer) : m_printer(&printer), m_metrics(m_font, m_printer) {}
 
 PrinterDevice::~PrinterDevice() = default;
 
@@ -94,7 +100,7 @@ void PrinterDevice::selectFont(const PrintFont& font)
     f.setUnderline(font.underline);
     f.setStrikeOut(font.strikeOut);
     m_font = f;
-    m_metrics = QFontMetrics(m_font, m_printer.get());
+    m_metrics = QFontMetrics(m_font, m_printer);
 }
 
 PrintTextMetrics PrinterDevice::textMetrics()
@@ -102,21 +108,59 @@ PrintTextMetrics PrinterDevice::textMetrics()
     return {m_metrics.height(), std::max(0, m_metrics.leading())};
 }
 
-int PrinterDevice::fittedCount(const QString& text, int maxWidth)
+bool PrinterDevice::fits(QStringView text, qsizetype count, int maxWidth) const
 {
-    const QString t = printable(text);
-    if (m_metrics.horizontalAdvance(t) <= maxWidth)
-        return int(t.size());
-    // The widest prefix that fits: lo fits, hi does not.
-    int lo = 0, hi = int(t.size());
+    // Only the prefix is handed over: Qt lays out the whole string it is
+    // given, even when asked for the width of its start.
+    return m_metrics.horizontalAdvance(printable(text.left(count).toString())) <= maxWidth;
+}
+
+int PrinterDevice::fittedCount(QStringView text, int maxWidth)
+{
+    // The widest prefix that fits, found from a guess by the average
+    // character width: the gap is doubled until it brackets the answer and
+    // then halved, so the work follows what fits on a line, never the length
+    // of the rest of the source line.
+    const qsizetype len = text.size();
+    if (len == 0)
+        return 0;
+    const int average = std::max(1, m_metrics.averageCharWidth());
+    qsizetype guess = std::clamp<qsizetype>(maxWidth / average, 1, len);
+    qsizetype lo = 0, hi = 0; // lo fits, hi does not
+    qsizetype step = std::max<qsizetype>(guess / 8, 4);
+    if (fits(text, guess, maxWidth)) {
+        lo = guess;
+        for (;;) {
+            if (lo == len)
+                return int(len);
+            const qsizetype next = std::min(len, lo + step);
+            if (!fits(text, next, maxWidth)) {
+                hi = next;
+                break;
+            }
+            lo = next;
+            step *= 2;
+        }
+    } else {
+        hi = guess;
+        for (;;) {
+            const qsizetype next = std::max<qsizetype>(0, hi - step);
+            if (next == 0 || fits(text, next, maxWidth)) {
+                lo = next;
+                break;
+            }
+            hi = next;
+            step *= 2;
+        }
+    }
     while (hi - lo > 1) {
-        int mid = lo + (hi - lo) / 2;
-        if (m_metrics.horizontalAdvance(t, mid) <= maxWidth)
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (fits(text, mid, maxWidth))
             lo = mid;
         else
             hi = mid;
     }
-    return lo;
+    return int(lo);
 }
 
 void PrinterDevice::textOut(int x, int y, const QString& text)
@@ -128,8 +172,13 @@ void PrinterDevice::textOut(int x, int y, const QString& text)
 
 bool PrinterDevice::startDoc(const QString& docName)
 {
-    if (m_inDoc || (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->outputFileName().isEmpty()))
+    m_error.clear();
+    if (m_inDoc)
         return false;
+    if (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->outputFileName().isEmpty()) {
+        m_error = QStringLiteral("No file was chosen for the PDF output.");
+        return false;
+    }
     m_printer->setDocName(docName);
     m_pages.clear();
     m_inDoc = true;
@@ -143,30 +192,51 @@ void PrinterDevice::startPage()
 
 void PrinterDevice::endPage() {}
 
-void PrinterDevice::endDoc()
+QString PrinterDevice::outputFailure() const
+{
+    if (m_printer->outputFormat() == QPrinter::PdfFormat) {
+        // Qt does not say why; the file opened the way it opens it does.
+        const QString file = m_printer->outputFileName();
+        const bool existed = QFile::exists(file);
+        QFile probe(file);
+        QString reason = QStringLiteral("the output failed");
+        if (!probe.open(QIODevice::Append))
+            reason = probe.errorString();
+        else if (!existed)
+            probe.remove();
+        return QStringLiteral("Cannot write the PDF file %1: %2.").arg(file, reason);
+    }
+    return QStringLiteral("The printer %1 could not print the document.").arg(m_printer->printerName());
+}
+
+bool PrinterDevice::endDoc()
 {
     if (!m_inDoc)
-        return;
+        return false;
     m_inDoc = false;
+    const std::vector<std::vector<SpooledPiece>> pages = std::move(m_pages);
+    m_pages.clear();
     QPainter p;
-    if (!p.begin(m_printer.get())) {
-        qWarning("Quillet: the printer could not be started");
-        m_pages.clear();
-        return;
+    if (!p.begin(m_printer)) {
+        m_error = outputFailure();
+        return false;
     }
     p.setPen(Qt::black);
     p.setBackgroundMode(Qt::TransparentMode);
-    for (std::size_t page = 0; page < m_pages.size(); ++page) {
+    bool ok = true;
+    for (std::size_t page = 0; page < pages.size() && ok; ++page) {
         if (page > 0)
-            m_printer->newPage();
-        for (const SpooledPiece& piece : m_pages[page]) {
+            ok = m_printer->newPage();
+        for (const SpooledPiece& piece : pages[page]) {
             p.setFont(piece.font);
             // Pieces are placed by the top of their cell; Qt draws at the baseline.
             p.drawText(piece.pos + QPoint(0, p.fontMetrics().ascent()), piece.text);
         }
     }
-    p.end();
-    m_pages.clear();
+    ok = p.end() && ok && m_printer->printerState() != QPrinter::Error;
+    if (!ok)
+        m_error = outputFailure();
+    return ok;
 }
 
 void PrinterDevice::abortDoc()
@@ -176,23 +246,71 @@ void PrinterDevice::abortDoc()
     m_inDoc = false;
 }
 
+namespace {
+
+// The system's print dialog, opened on the choice in force. Qt's dialog moves
+// its printer to the system's default queue while it builds itself, and so it
+// would open on that queue (and its paper) rather than on a PDF file or
+// another queue chosen before; the choice is put back just before it shows.
+class PrinterSetupDialog : public QPrintDialog {
+public:
+    PrinterSetupDialog(QPrinter* printer, QWidget* owner, std::optional<PrinterChoice> shown)
+        : QPrintDialog(printer, owner), m_shown(std::move(shown))
+    {
+    }
+
+    void setVisible(bool visible) override
+    {
+        if (visible && m_shown)
+            applyChoice(*m_shown, *printer());
+        QPrintDialog::setVisible(visible);
+        if (!visible || !m_shown)
+            return;
+        auto* printers = findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers)
+            return;
+        if (m_shown->toPdf) {
+            // The file item is the last one.
+            printers->setCurrentIndex(printers->count() - 1);
+            if (file)
+                file->setText(m_shown->outputFile);
+        } else {
+            const int i = printers->findText(m_shown->printerName);
+            if (i >= 0)
+                printers->setCurrentIndex(i);
+        }
+        // Changing the item gives the printer that queue's defaults: the
+        // paper and orientation of the choice go back on it.
+        if (m_shown->layout.isValid())
+            printer()->setPageLayout(m_shown->layout);
+        m_shown.reset(); // once: a second showing keeps what the user did
+    }
+
+private:
+    std::optional<PrinterChoice> m_shown;
+};
+
+} // namespace
+
 bool choosePrinter(bool showDialog, QWidget* owner)
 {
     if (!showDialog) {
-        const QPrinterInfo isDefaultButton = QPrinterInfo::defaultPrinter();
-        if (isDefaultButton.isNull())
+        const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+        if (defaultPrinter.isNull())
             return false;
-        QPrinter p(isDefaultButton, QPrinter::HighResolution);
+        QPrinter p(defaultPrinter, QPrinter::HighResolution);
         keptPrinter = choiceFrom(p);
         return true;
     }
     QPrinter p(QPrinter::HighResolution);
     if (keptPrinter)
         applyChoice(*keptPrinter, p);
-    QPrintDialog dlg(&p, owner);
+    PrinterSetupDialog dlg(&p, owner, keptPrinter);
     dlg.setWindowTitle(QStringLiteral("Quillet - Printer Setup"));
-    // Setup only: the printer and its paper, no page range; the job prints the whole note.
-    dlg.setOptions(QAbstractPrintDialog::PrintToFile);
+    // Setup only: the printer, a PDF file, the paper and its orientation; no
+    // page range, the job prints the whole note.
+    dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     // The dialog chooses, it does not print.
     if (auto* box = dlg.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
@@ -207,9 +325,8 @@ void setPrinterForRun(const QPrinter& settings) { keptPrinter = choiceFrom(setti
 
 void forgetPrinter() { keptPrinter.reset(); }
 
-std::unique_ptr<PrintDevice> openPrinterContext(bool infoOnly)
+std::unique_ptr<QPrinter> openChosenPrinter()
 {
-    (void)infoOnly;
     if (!keptPrinter)
         choosePrinter(false, nullptr);
     if (!keptPrinter)
@@ -220,5 +337,24 @@ std::unique_ptr<PrintDevice> openPrinterContext(bool infoOnly)
     applyChoice(*keptPrinter, *p);
     if (!p->isValid())
         return nullptr;
+    return p;
+}
+
+std::unique_ptr<PrintDevice> openPrinterContext(bool infoOnly)
+{
+    (void)infoOnly;
+    std::unique_ptr<QPrinter> p = openChosenPrinter();
+    if (!p)
+        return nullptr;
     return std::make_unique<PrinterDevice>(std::move(p));
+}
+
+PrinterMetrics defaultPageMetrics()
+{
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    const bool inches = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    p->setPageSize(QPageSize(inches ? QPageSize::Letter : QPageSize::A4));
+    PrinterDevice dev(std::move(p));
+    return readPrinterMetrics(dev);
 }

@@ -17,6 +17,8 @@ class QWidget;
 class PrinterDevice : public PrintDevice {
 public:
     explicit PrinterDevice(std::unique_ptr<QPrinter> printer);
+    // Draws on a printer someone else owns (the print preview's).
+    explicit PrinterDevice(QPrinter& printer);
     ~PrinterDevice() override;
     PrinterDevice(const PrinterDevice&) = delete;
     PrinterDevice& operator=(const PrinterDevice&) = delete;
@@ -29,13 +31,14 @@ public:
     QPoint printingOffset() override;
     void selectFont(const PrintFont& font) override;
     PrintTextMetrics textMetrics() override;
-    int fittedCount(const QString& text, int maxWidth) override;
+    int fittedCount(QStringView text, int maxWidth) override;
     void textOut(int x, int y, const QString& text) override;
     bool startDoc(const QString& docName) override;
     void startPage() override;
     void endPage() override;
-    void endDoc() override;
+    bool endDoc() override;
     void abortDoc() override;
+    QString errorString() const override { return m_error; }
 
 private:
     struct SpooledPiece {
@@ -45,15 +48,20 @@ private:
     };
     QRect paintRect() const;
     QRect paperRect() const;
+    bool fits(QStringView text, qsizetype count, int maxWidth) const;
+    QString outputFailure() const;
 
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPrinter> m_ownedPrinter;
+    QPrinter* m_printer;
     QFont m_font;
     QFontMetrics m_metrics;
     std::vector<std::vector<SpooledPiece>> m_pages;
     bool m_inDoc = false;
+    QString m_error;
 };
 
-// Printer Setup: with the dialog the user picks a CUPS printer or a PDF file;
+// Printer Setup: with the dialog the user picks a CUPS printer or a PDF file,
+// its paper and orientation, and the dialog opens on the choice in force;
 // without it the system's default printer is taken. Returns false when
 // nothing was chosen; what was kept before then stays.
 bool choosePrinter(bool showDialog, QWidget* owner);
@@ -66,3 +74,10 @@ void forgetPrinter();
 // or none when there is no printer to be had. infoOnly asks only for metrics;
 // a QPrinter gives both from the same object.
 std::unique_ptr<PrintDevice> openPrinterContext(bool infoOnly);
+// A printer set up as the chosen one (the default one when none was chosen
+// yet), or none when there is no printer to be had.
+std::unique_ptr<QPrinter> openChosenPrinter();
+// The page a PDF file gets when nothing else is known: A4, or Letter where
+// the system's locale measures in inches, at the resolution of every printer
+// here. What the page setup converts margins with when there is no printer.
+PrinterMetrics defaultPageMetrics();
