@@ -5,6 +5,7 @@
 #include "core/datetime/DateStamp.h"
 #include "core/datetime/LocalePatterns.h"
 #include "core/platform/Encoding.h"
+#include "core/platform/FileSystem.h"
 #include "core/platform/TerminationSignals.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
@@ -13,11 +14,15 @@
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
 
 #include <clocale>
+#include <cstdio>
+
+#include <fcntl.h>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -28,11 +33,29 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     installFontSubstitutes();
 
-    const DataLocations locations = locationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
+    // The notebook is the executable's folder, named by its bytes: a name that
+    // is not valid UTF-8 (a folder copied from Windows) must still be that folder.
+    const std::string programDir = programFolder();
+    if (programDir.empty()) {
+        const char* const problem = "Quillet cannot find the folder it was started from, where its notes are kept.";
+        std::fprintf(stderr, "%s\n", problem);
+        QApplication::setApplicationName(QString::fromLatin1(appTitle));
+        showErrorBox(nullptr, QString::fromLatin1(problem));
+        return 1;
+    }
+    const DataLocations locations = locationsFor(programDir);
 
     // A second start on a notebook that is already open brings the running
     // window to the front and ends without writing anything.
-    InstanceGuard guard(QString::fromStdString(locations.programDir));
+    // The guard names its folder as text: a folder whose bytes do not survive
+    // that is named by a descriptor held open for the whole run, whose /proc
+    // name leads to the same folder.
+    QString guardFolder = QFile::decodeName(QByteArray::fromStdString(locations.programDir));
+    if (QFile::encodeName(guardFolder).toStdString() != locations.programDir) {
+        if (const int fd = ::open(locations.programDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); fd != -1)
+            guardFolder = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    }
+    InstanceGuard guard(guardFolder);
     if (!guard.acquire()) {
         guard.notifyRunning();
         return 0;
@@ -57,6 +80,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(programIcon());
 
+    bool notebookReadOnly = false;
     {
         QStringList args = QCoreApplication::arguments();
         args.removeFirst();
@@ -74,9 +98,14 @@ int main(int argc, char** argv)
         window->show();
         QApplication::exec();
         running = nullptr;
+        notebookReadOnly = window->notebookReadOnly();
     }
 
+    // A notebook opened read-only is left as it was, its options too.
+    if (notebookReadOnly)
+        return 0;
     if (const auto problem = saveOptions(locations.optionsPath, options)) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet - Problem"), bytesToScreen(*problem),
                         QMessageBox::Ok);
         box.exec();

@@ -28,6 +28,7 @@ public:
     // window is the parent of the error boxes. The widgets stay the window's.
     NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor, QLabel* statusLabel,
                 const DataLocations& locations);
+    ~NoteSession() override; // a read-only notebook's refusal of writes ends with its session
 
     const DataLocations& locations() const { return m_locations; }
     std::string notePath(const NoteNode* node) const;
@@ -41,10 +42,17 @@ public:
     void setClosing(bool closing) { m_closing = closing; }
 
     // Reads the tree file, or makes the default folders when there is none,
-    // and selects the first node.
+    // and selects the first node. A notebook that cannot be written is made
+    // read-only here (readOnlyReason).
     void loadTree();
-    // Writes the tree file; a failure is not reported.
+    // Writes the tree file; a failure is not reported. A tree file that was not
+    // read whole is first kept in its backup; when that fails, the user is told
+    // and the tree file is not replaced.
     void saveTree();
+    // Why the notebook was opened read-only (the message for the user), or
+    // empty; while read-only, no note, tree or other file is written.
+    const std::string& readOnlyReason() const { return m_readOnlyReason; }
+    bool readOnly() const { return !m_readOnlyReason.empty(); }
     // Adds a node with a free file name for caption, as the last child of
     // parent or at the end of the top level.
     NoteNode* addNote(NoteNode* parent, const std::string& caption);
@@ -94,4 +102,5 @@ private:
     bool m_waitCursor = false;
     bool m_noteIsCp1252 = false;    // the note in the editor was read as Windows-1252
     bool m_treeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
+    std::string m_readOnlyReason;   // why the notebook is read-only; empty when it may be written
 };
