@@ -5,6 +5,7 @@
 #include "core/datetime/DateStamp.h"
 #include "core/datetime/LocalePatterns.h"
 #include "core/platform/Encoding.h"
+#include "core/platform/FileSystem.h"
 #include "core/platform/TerminationSignals.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
@@ -60,7 +61,17 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     installFontSubstitutes();
 
-    const DataLocations locations = locationsFor(QCoreApplication::applicationDirPath().toStdString() + "/");
+    // The notebook is the executable's folder, named by its bytes: a name that
+    // is not valid UTF-8 (a folder copied from Windows) must still be that folder.
+    const std::string programDir = programFolder();
+    if (programDir.empty()) {
+        const char* const problem = "Quillet cannot find the folder it was started from, where its notes are kept.";
+        std::fprintf(stderr, "%s\n", problem);
+        QApplication::setApplicationName(QString::fromLatin1(appTitle));
+        showErrorBox(nullptr, QString::fromLatin1(problem));
+        return 1;
+    }
+    const DataLocations locations = locationsFor(programDir);
 
     // A second start on a notebook that is already open brings the running
     // window to the front and ends without writing anything.
@@ -108,6 +119,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(programIcon());
 
     bool keptInPlace = true;
+    bool notebookReadOnly = false;
     {
         QStringList args = QCoreApplication::arguments();
         args.removeFirst();
@@ -132,8 +144,12 @@ int main(int argc, char** argv)
         running = nullptr;
         forced = forced || window->forcedClose();
         keptInPlace = window->saveStateAtClose();
+        notebookReadOnly = window->notebookReadOnly();
     }
 
+    // A notebook opened read-only is left as it was, its options too.
+    if (notebookReadOnly)
+        return keptInPlace ? 0 : exitNotSaved;
     if (const auto problem = saveOptions(locations.optionsPath, options)) {
         if (forced) {
             // Nobody may be there to answer a box: a logout must not wait for one.

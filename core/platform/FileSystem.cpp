@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,15 +18,48 @@ bool pathExists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+bool writesRefused = false;
+std::function<std::string()> tempNameSource;
+
+} // namespace
+
+void refuseWrites(bool refuse)
+{
+    writesRefused = refuse;
+}
+
+void setTempNameSource(std::function<std::string()> source)
+{
+    tempNameSource = std::move(source);
+}
+
 bool removeFile(const std::string& path)
 {
+    if (writesRefused)
+        return false;
     // unlink, not remove(): remove() would also delete an empty folder.
     return ::unlink(path.c_str()) == 0;
 }
 
 int replaceFile(const std::string& from, const std::string& to)
 {
+    if (writesRefused)
+        return EROFS;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool isWritable(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == -1)
+        return false;
+    // A file or folder without any write permission is read-only even to a
+    // user whom the system would let write (root), as it is on Windows.
+    if ((st.st_mode & 0222) == 0)
+        return false;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 namespace {
@@ -53,18 +88,22 @@ int writeAll(int fd, const std::string& bytes)
 }
 
 // A new hidden file in folder, ".quillet-" and six random characters, made
-// with O_EXCL so it never takes over a file that is already there. Its name
-// does not grow with the note's, and one left by a crash stays out of sight.
+// with O_EXCL and O_NOFOLLOW so it never takes over a file, a folder or a link
+// that is already there. Its name does not grow with the note's, and one left
+// by a crash stays out of sight.
 int createTempIn(const std::string& folder, std::string& temp)
 {
     static std::mt19937 rng{std::random_device{}()};
     static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder + "/.quillet-";
-        for (int i = 0; i < 6; ++i)
-            temp += chars[std::uniform_int_distribution<int>(0, int(sizeof chars) - 2)(rng)];
+        if (tempNameSource)
+            temp += tempNameSource();
+        else
+            for (int i = 0; i < 6; ++i)
+                temp += chars[std::uniform_int_distribution<int>(0, int(sizeof chars) - 2)(rng)];
         // 0666 less the umask, as any new file gets.
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd != -1 || errno != EEXIST)
             return fd;
     }
@@ -102,6 +141,8 @@ int readWholeFile(const std::string& path, std::string& bytes)
 
 int replaceFileContents(const std::string& path, const std::string& bytes)
 {
+    if (writesRefused)
+        return EROFS;
     // Through a link, the file it names is the one replaced; the link stays.
     std::string target = path;
     struct stat st {};
@@ -116,6 +157,31 @@ int replaceFileContents(const std::string& path, const std::string& bytes)
     }
     if (existing && S_ISDIR(st.st_mode))
         return EISDIR;
+    // Nor is a device or a pipe renamed away, even where a link leads to one.
+    if (existing && !S_ISREG(st.st_mode))
+        return EINVAL;
+    // A read-only file is never replaced, although its folder would allow it.
+    if (existing && !isWritable(target))
+        return EACCES;
+    // Nor is one that another program holds locked; the lock taken here is
+    // kept until the new content stands in its place.
+    int lockFd = -1;
+    if (existing) {
+        lockFd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (lockFd != -1 && ::flock(lockFd, LOCK_EX | LOCK_NB) == -1) {
+            const int e = errno;
+            ::close(lockFd);
+            return e;
+        }
+    }
+    struct LockRelease {
+        int fd;
+        ~LockRelease()
+        {
+            if (fd != -1)
+                ::close(fd);
+        }
+    } release{lockFd};
 
     std::string temp;
     const int fd = createTempIn(folderOf(target), temp);
@@ -151,6 +217,31 @@ void syncFolderOf(const std::string& path)
 
 void makeFoldersOf(const std::string& path)
 {
+    if (writesRefused)
+        return;
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0777);
+}
+
+std::string programFolder()
+{
+    std::string exe(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+        if (n == -1)
+            return std::string();
+        if (size_t(n) < exe.size()) {
+            exe.resize(size_t(n));
+            break;
+        }
+        exe.resize(exe.size() * 2);
+    }
+    const size_t slash = exe.find_last_of('/');
+    if (exe.empty() || exe.front() != '/' || slash == std::string::npos)
+        return std::string();
+    std::string folder = exe.substr(0, slash + 1);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == -1 || !S_ISDIR(st.st_mode))
+        return std::string();
+    return folder;
 }

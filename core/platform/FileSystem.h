@@ -3,6 +3,7 @@
 // the system unchanged: a name that is not valid UTF-8 (a notebook made on
 // Windows) must still name its own file and no other.
 #pragma once
+#include <functional>
 #include <string>
 
 // Anything at the path counts, a dangling link included, so a name found free
@@ -11,6 +12,11 @@ bool pathExists(const std::string& path);
 
 // Removes a file (never a folder); the outcome is for callers that care.
 bool removeFile(const std::string& path);
+
+// True when the file or folder at path (a link is followed) may be written by
+// this process: it exists, has at least one write permission bit set (a file
+// marked read-only stays so even for root) and the system grants write access.
+bool isWritable(const std::string& path);
 
 // Puts from in place of to in one step. Returns 0, or the system's error code.
 int replaceFile(const std::string& from, const std::string& to);
@@ -24,12 +30,26 @@ int readWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces the file at path by bytes in one step: they are written to a new
 // hidden file beside it (".quillet-" and six random characters), synced and
-// renamed over it, so a crash leaves the old content or the new, whole. A link
-// is followed to the file it names, whose permissions are kept; a link to
-// nothing is refused (ENOENT). Returns 0, or the error code; the old file is
-// then untouched and no temporary file is left.
+// renamed over it, so a crash leaves the old content or the new, whole. The
+// hidden file is created exclusively and never through a link, so nothing
+// already at its name is followed or written. A link is followed to the file
+// it names, whose permissions are kept; a link to nothing is refused (ENOENT),
+// and so is a read-only file (EACCES). Returns 0, or the error code; the old
+// file is then untouched and no temporary file is left.
 int replaceFileContents(const std::string& path, const std::string& bytes);
 
 // Creates every missing folder along the folder part of path (byte path).
 // Failures are not reported here; the write that follows reports them.
 void makeFoldersOf(const std::string& path);
+
+// While refused, every write above fails (EROFS) and nothing is created,
+// replaced or removed: a notebook opened read-only stays as it was.
+void refuseWrites(bool refuse);
+
+// The folder of the running executable, from /proc/self/exe, as bytes and
+// ending in "/"; empty when it cannot be determined.
+std::string programFolder();
+
+// Tests only: the names of the hidden files written aside come from source
+// (after ".quillet-") instead of random characters; an empty one restores them.
+void setTempNameSource(std::function<std::string()> source);

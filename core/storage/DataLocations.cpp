@@ -1,5 +1,10 @@
 #include "core/storage/DataLocations.h"
 
+#include "core/platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+
 DataLocations locationsFor(const std::string& programDir, char separator)
 {
     DataLocations l;
@@ -41,4 +46,20 @@ std::string programDirFromCommandLine(const std::string& commandLine)
     if (folder.empty() || folder.back() != '\\')
         folder += '\\';
     return folder;
+}
+
+std::string notebookReadOnlyReason(const DataLocations& locations, int treeOpenError)
+{
+    std::string why;
+    if (treeOpenError == EWOULDBLOCK)
+        why = "The tree file " + locations.treePath + " is in use by another program.";
+    else if (treeOpenError != 0 && treeOpenError != ENOENT)
+        why = "The tree file " + locations.treePath + " cannot be read: " + std::strerror(treeOpenError) + ".";
+    else if (pathExists(locations.treePath) && !isWritable(locations.treePath))
+        why = "The tree file " + locations.treePath + " is read-only or belongs to another user.";
+    else if (!isWritable(locations.programDir))
+        why = "The folder " + locations.programDir + " is read-only or belongs to another user.";
+    if (why.empty())
+        return why;
+    return why + "\n\nQuillet opens this notebook read-only: nothing in it is changed or saved.";
 }

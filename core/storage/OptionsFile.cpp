@@ -102,7 +102,9 @@ bool loadOptions(const std::string& path, Options& opt, const OptionDefaults& d)
     bool ok = false;
     try {
         RecordFile f;
+        // Reading needs no right to write: a read-only file is read all the same.
         f.m_openExisting = true;
+        f.m_readOnly = true;
         f.open(path);
         getOptions(f, read);
         if (f.eof()) {
@@ -117,24 +119,14 @@ bool loadOptions(const std::string& path, Options& opt, const OptionDefaults& d)
 
 std::optional<std::string> saveOptions(const std::string& path, const Options& opt)
 {
-    RecordFile f;
-    f.m_createAlways = true;
-    try {
-        f.open(path);
-        putOptions(f, opt);
-        f.close();
+    // Written aside and renamed over the file, so a failure leaves the old
+    // file whole; it is never removed, and a read-only one is left alone.
+    const int e = replaceFileContents(path, encodeOptions(opt));
+    if (e == 0)
         return std::nullopt;
-    } catch (const RecordFileError& e) {
-        try {
-            f.close();
-        } catch (const RecordFileError&) {
-        }
-        // A half-written file would be read as defaults anyway; removing it
-        // makes that plain.
-        removeFile(path);
-        return std::string("Quillet was unable to save your options. ") + "\n\n" + "Is the hard disk full? " + "\n" +
-               "Are you trying to run Quillet from a read-only CD-ROM?" + "\n\n" + e.what();
-    }
+    return std::string("Quillet was unable to save your options. ") + "\n\n" + "Is the hard disk full? " + "\n" +
+           "Are you trying to run Quillet from a read-only CD-ROM?" + "\n\n" + "NFile.Open  '" + path + "' Error " +
+           std::to_string(e);
 }
 
 std::string encodeOptions(const Options& opt)

@@ -48,12 +48,15 @@ struct OptionDefaults {
 
 Options defaultOptions(const OptionDefaults& d);
 
-// Reads the options file into opt. Any failure, or a file whose length does not
-// match its fields exactly, gives the full defaults and false.
+// Reads the options file into opt, for reading only (a read-only file is read).
+// Any failure, or a file whose length does not match its fields exactly, gives
+// the full defaults and false.
 bool loadOptions(const std::string& path, Options& opt, const OptionDefaults& d);
 
-// Writes the options file. On failure the file is removed and the text of the
-// message box is returned ("Quillet was unable to save your options. ...").
+// Writes the options file aside and renames it over the old one (written
+// through a link; a read-only file is not replaced). On failure the old file is
+// left as it was and the text of the message box is returned ("Quillet was
+// unable to save your options. ...").
 std::optional<std::string> saveOptions(const std::string& path, const Options& opt);
 
 // The bytes saveOptions writes, for tests.

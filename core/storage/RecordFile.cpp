@@ -63,10 +63,11 @@ void RecordFile::open(const std::string& path)
     m_writeLength = 0;
     m_writeMarks.clear();
 
-    // Always read and write. The file is emptied only once the lock is held,
-    // so a file another copy of the program has open is never truncated.
-    int flags = O_RDWR | O_CLOEXEC;
-    if (m_createAlways || !m_openExisting)
+    // Read and write, unless only loading: a file that may not be written
+    // can still be read. The file is emptied only once the lock is held, so
+    // a file another copy of the program has open is never truncated.
+    int flags = (m_readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    if (!m_readOnly && (m_createAlways || !m_openExisting))
         flags |= O_CREAT;
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd == -1)
@@ -74,13 +75,13 @@ void RecordFile::open(const std::string& path)
 
     // Two record files can be open together only when both allow reading and
     // writing by others, since every open asks for both.
-    const int lock = (m_shareRead && m_shareWrite) ? LOCK_SH : LOCK_EX;
+    const int lock = (m_readOnly || (m_shareRead && m_shareWrite)) ? LOCK_SH : LOCK_EX;
     if (::flock(fd, lock | LOCK_NB) == -1) {
         const int e = errno;
         ::close(fd);
         fail(openPrefix, e);
     }
-    if (m_createAlways) {
+    if (m_createAlways && !m_readOnly) {
         struct stat st {};
         // Devices and pipes cannot be truncated and have nothing to empty.
         if (::fstat(fd, &st) == -1 || (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) == -1)) {

@@ -28,6 +28,7 @@ public:
     bool m_openExisting = false;
     bool m_shareRead = false;
     bool m_shareWrite = false;
+    bool m_readOnly = false; // for loading: opened for reading only, under a shared lock
     std::string m_path;
 
     void open(const std::string& path);

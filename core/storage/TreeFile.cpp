@@ -6,8 +6,11 @@
 #include "core/storage/RecordFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,14 +82,25 @@ TreeLoad readTreeFile(const std::string& path)
 {
     TreeLoad load;
     RecordFile f;
-    // Only an existing file: reading must never leave an empty file behind.
+    // Only an existing file, and only for reading: loading never leaves an
+    // empty file behind, nor needs the right to write.
     f.m_openExisting = true;
+    f.m_readOnly = true;
     try {
         f.open(path);
+    } catch (const RecordFileError&) {
+        load.openError = f.m_errorCode;
+        return load;
+    }
+    try {
         // The level reader without recursion, so a damaged file of deep
         // nesting cannot exhaust the stack: open holds the flags of the nodes
         // whose children are being read.
         std::vector<unsigned char> open;
+        // Whether the last record read promises more rows: children, or a
+        // next sibling of itself or of a level it closed. A file cut right
+        // after a record reads without failure but still lacks its end.
+        bool promisesMore = false;
         while (!f.eof()) {
             TreeRow row;
             row.depth = int(open.size());
@@ -96,6 +110,7 @@ TreeLoad readTreeFile(const std::string& path)
             load.rows.push_back(std::move(row));
             if (flags & treeHasChildren) {
                 open.push_back(flags);
+                promisesMore = true;
                 continue;
             }
             // The last child closes its parent's level, which may in turn have
@@ -106,9 +121,10 @@ TreeLoad readTreeFile(const std::string& path)
                 done = open.back();
                 open.pop_back();
             }
+            promisesMore = !(done & treeLastSibling);
         }
         f.close();
-        load.complete = true;
+        load.complete = !promisesMore;
     } catch (const RecordFileError&) {
         // A record cut short is dropped; the rows before it stay.
     }
@@ -117,27 +133,34 @@ TreeLoad readTreeFile(const std::string& path)
 
 void writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows)
 {
-    const std::string temp = path + ".tmp";
-    RecordFile f;
-    f.m_createAlways = true;
-    f.open(temp); // a failure here leaves both files as they were
-    try {
-        putTree(f, rows);
-        f.sync();
-        // Renamed while still locked, so no other writer's temp file is ever
-        // the one removed below.
-        if (const int e = replaceFile(temp, path); e != 0)
-            throw RecordFileError("NFile.Rename '" + path + "' Error " + std::to_string(e));
-    } catch (const RecordFileError&) {
-        removeFile(temp);
-        try {
-            f.close();
-        } catch (const RecordFileError&) {
-        }
-        throw;
-    }
-    f.close();
-    syncFolderOf(path);
+    // Written aside under a fresh hidden name and renamed over the file (the
+    // file a link names, when it is one).
+    if (const int e = replaceFileContents(path, encodeTree(rows)); e != 0)
+        throw RecordFileError("NFile.Open  '" + path + "' Error " + std::to_string(e));
+}
+
+std::optional<std::string> backUpTreeFile(const std::string& treePath)
+{
+    const std::string backup = treeBackupPath(treePath);
+    // Only a file is ever replaced; a folder or a device at the path is not,
+    // so there is nothing to keep.
+    struct stat st {};
+    if (::stat(treePath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::string bytes;
+    int e = readWholeFile(treePath, bytes);
+    // The older backup is replaced only once the new one is whole and synced.
+    if (e == 0)
+        e = replaceFileContents(backup, bytes);
+    if (e == 0)
+        return std::nullopt;
+    return "Cannot create file " + backup + "\n\n" + std::strerror(e)
+           + ". The tree file was not read whole, so it is not replaced until a copy of it is kept.";
+}
+
+std::string treeBackupPath(const std::string& treePath)
+{
+    return treePath + ".bak";
 }
 
 std::string encodeTree(const std::vector<TreeRow>& rows)

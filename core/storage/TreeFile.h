@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,21 +25,33 @@ struct TreeRow {
 
 struct TreeLoad {
     std::vector<TreeRow> rows; // the nodes read until the end or the first failure
-    bool complete = false;      // the file was opened and read to its end without failure
+    bool complete = false;      // the file was read to its end and its last record promises no more rows
+    int openError = 0;          // why the file could not be opened for reading (locked, no permission); 0 if it was
 };
 
 // Flags of one record: bit 0 has children, bit 1 has no next sibling.
 constexpr unsigned char treeHasChildren = 1;
 constexpr unsigned char treeLastSibling = 2;
 
-// Reads the tree file with the level reader. A missing, locked or damaged file
-// gives the rows read before the failure and complete = false.
+// Reads the tree file with the level reader, for reading only. A missing,
+// locked or damaged file gives the rows read before the failure and complete =
+// false; so does a file cut right after a record whose flags promise more rows.
 TreeLoad readTreeFile(const std::string& path);
 
 // Writes the rows as the tree file. The new content is written beside the file
-// and renamed over it only once it is complete and synced, so a crash leaves
-// the old file or the new one, whole. Throws RecordFileError.
+// under a fresh hidden name and renamed over it only once it is complete and
+// synced, so a crash leaves the old file or the new one, whole; a link is
+// written through. A read-only file is not replaced. Throws RecordFileError.
 void writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows);
+
+// "ztree.dat.bak" beside the tree file.
+std::string treeBackupPath(const std::string& treePath);
+
+// Keeps the tree file's present bytes in its backup file, written aside,
+// synced and renamed over an older backup only once whole. Returns the message
+// for the user when no backup could be made; the tree file must then not be
+// replaced.
+std::optional<std::string> backUpTreeFile(const std::string& treePath);
 
 // The bytes writeTreeFile writes, for tests and benchmarks.
 std::string encodeTree(const std::vector<TreeRow>& rows);

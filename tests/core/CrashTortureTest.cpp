@@ -108,7 +108,7 @@ TEST(CrashTorture, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
     // Long enough for a few pairs of saves, so kills land in every part of them.
     std::uniform_int_distribution<int> delayUs(0, 40000);
 
-    int kills = 0, pairs = 0, changes = 0, treeCut = 0, noteCut = 0, noteTemps = 0;
+    int kills = 0, pairs = 0, changes = 0, treeCut = 0, noteCut = 0, treeTemps = 0, noteTemps = 0;
     int lastTree = 0, lastNote = 0;
     const auto start = Clock::now();
     while (kills < wantedKills && Clock::now() - start < timeLimit) {
@@ -121,9 +121,12 @@ TEST(CrashTorture, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
         pairs += done;
 
         // A temporary file left beside a file means the kill cut a save short.
-        // The tree's has one name and goes at the next save; the notes' have
-        // names of their own and stay.
-        treeCut += pathExists(tree + ".tmp");
+        // Each has a fresh name of its own, and stays.
+        int hidden = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            hidden += e.path().filename().string().rfind(".quillet-", 0) == 0;
+        treeCut += hidden > treeTemps;
+        treeTemps = hidden;
         int temps = 0;
         for (const auto& e : std::filesystem::directory_iterator(textFiles))
             temps += e.path().filename() != tortureNoteName;
@@ -166,7 +169,6 @@ TEST(CrashTorture, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
     std::string bytes;
     EXPECT_EQ(readWholeFile(note, bytes), 0);
     EXPECT_EQ(bytes, notes[1 - lastNote]);
-    EXPECT_FALSE(pathExists(tree + ".tmp"));
 }
 
 } // namespace

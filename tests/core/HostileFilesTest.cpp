@@ -263,30 +263,68 @@ TEST_F(FullDisk, NoteAndTreeSavesFailAndKeepTheOldFilesWhole)
     EXPECT_EQ(entries(notebook), (std::set<std::string>{"Text Files", "Text Files/Existing.txt", "ztree.dat"}));
 }
 
-TEST_F(FullDisk, OptionsSaveIsReportedTheFileRemovedAndTheNextStartUsesDefaults)
+TEST_F(FullDisk, OptionsSaveIsReportedAndTheOldFileKept)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
     const std::string p = notebook + "zoptions.dat";
-    ASSERT_EQ(::symlink("/dev/full", p.c_str()), 0);
     Options o = defaultOptions({{0, 0, 800, 600}, "d/M/yy", "h:mm"});
+    ASSERT_FALSE(saveOptions(p, o));
+    const std::string before = bytes(p);
     o.treeWidth = 300;
-    EXPECT_EQ(saveOptions(p, o), "Quillet was unable to save your options. \n\nIs the hard disk full? \nAre you trying "
-                                 "to run Quillet from a read-only CD-ROM?\n\nNFile.Write '" +
-                                     p + "' Error " + std::to_string(ENOSPC));
-    EXPECT_FALSE(pathExists(p));
-    EXPECT_TRUE(fs::is_character_file("/dev/full")); // only the link went
-    const OptionDefaults d = {{0, 0, 1024, 768}, "dd/MM/yyyy", "HH:mm:ss"};
-    Options next = o;
-    EXPECT_FALSE(loadOptions(p, next, d));
-    EXPECT_EQ(next, defaultOptions(d));
+    {
+        FileSizeLimit limit(before.size() / 2);
+        EXPECT_EQ(saveOptions(p, o), "Quillet was unable to save your options. \n\nIs the hard disk full? \nAre you "
+                                     "trying to run Quillet from a read-only CD-ROM?\n\nNFile.Open  '" +
+                                         p + "' Error " + std::to_string(EFBIG));
+    }
+    EXPECT_EQ(bytes(p), before);
+    EXPECT_EQ(entries(notebook), (std::set<std::string>{"Text Files", "Text Files/Existing.txt", "zoptions.dat"}));
 
-    // The tree's temporary file on a full device: the old tree stays.
-    writeTreeFile(tree, {{0, "Existing", "Existing.txt"}});
-    ASSERT_EQ(::symlink("/dev/full", (tree + ".tmp").c_str()), 0);
-    EXPECT_THROW(writeTreeFile(tree, {{0, "Other", "Other.txt"}}), RecordFileError);
-    EXPECT_EQ(readTreeFile(tree).rows, (std::vector<TreeRow>{{0, "Existing", "Existing.txt"}}));
-    EXPECT_FALSE(pathExists(tree + ".tmp"));
+    // A link to a device is not written through: the device would be renamed away.
+    if (fs::exists("/dev/full")) {
+        ASSERT_EQ(::unlink(p.c_str()), 0);
+        ASSERT_EQ(::symlink("/dev/full", p.c_str()), 0);
+        EXPECT_TRUE(saveOptions(p, o));
+        EXPECT_TRUE(fs::is_symlink(p));
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+        EXPECT_EQ(fs::read_symlink(p), "/dev/full");
+    }
+}
+
+// A damaged tree is kept in its backup before anything replaces it; when the
+// backup cannot be written whole, the damaged tree and the older backup both
+// stay, and the tree is not saved.
+TEST_F(FullDisk, BackupThatCannotBeWrittenKeepsTheDamagedTreeAndTheOlderBackup)
+{
+    std::vector<TreeRow> rows;
+    for (int i = 0; i < 200; ++i)
+        rows.push_back({i % 3 == 0 ? 0 : 1, "Node " + std::to_string(i), "Node" + std::to_string(i) + ".txt"});
+    // Cut right after a record: it reads without failure, yet promises more rows.
+    const std::string whole = encodeTree(rows);
+    const std::string damaged = whole.substr(0, encodeTree({rows.begin(), rows.begin() + 100}).size());
+    const std::string olderBackup = encodeTree({rows.begin(), rows.begin() + 10});
+    root.write("nb/ztree.dat", damaged);
+    root.write("nb/ztree.dat.bak", olderBackup);
+    const TreeLoad load = readTreeFile(tree);
+    ASSERT_EQ(load.rows.size(), 100u);
+    ASSERT_FALSE(load.complete);
+
+    {
+        FileSizeLimit limit(damaged.size() / 2);
+        const auto problem = backUpTreeFile(tree);
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->rfind("Cannot create file " + tree + ".bak", 0), 0u) << *problem;
+    }
+    EXPECT_EQ(bytes(tree), damaged);
+    EXPECT_EQ(bytes(tree + ".bak"), olderBackup);
+    EXPECT_EQ(entries(notebook),
+              (std::set<std::string>{"Text Files", "Text Files/Existing.txt", "ztree.dat", "ztree.dat.bak"}));
+
+    // With room again, the backup holds the damaged tree before it is replaced.
+    EXPECT_FALSE(backUpTreeFile(tree));
+    EXPECT_EQ(bytes(tree + ".bak"), damaged);
+    writeTreeFile(tree, load.rows);
+    EXPECT_TRUE(readTreeFile(tree).complete);
+    EXPECT_EQ(bytes(tree + ".bak"), damaged);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace {
 
 const OptionDefaults screen1024 = {{0, 0, 1024, 768}, "dd/MM/yyyy", "HH:mm:ss"};
@@ -170,7 +172,7 @@ std::string saveFailureText(const std::string& message)
            message;
 }
 
-TEST_F(OptionsFileTest, SaveFailureIsReportedAndTheFileRemoved)
+TEST_F(OptionsFileTest, SaveFailureIsReportedAndTheFileKept)
 {
     // Root ignores permission bits, so the file that cannot be written is a folder.
     QDir().mkpath(QString::fromStdString(p));
@@ -185,7 +187,16 @@ TEST_F(OptionsFileTest, SaveFailureIsReportedAndTheFileRemoved)
         EXPECT_EQ(saveOptions(p, defaultOptions(screen1024)),
                   saveFailureText("NFile.Open  '" + p + "' Error " + std::to_string(EWOULDBLOCK)));
     }
-    EXPECT_FALSE(dir.exists("zoptions.dat"));
+    EXPECT_EQ(dir.read("zoptions.dat"), encodeOptions(sample()));
+
+    // A read-only file is read, never replaced nor removed, even by root.
+    ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
+    Options read;
+    EXPECT_TRUE(loadOptions(p, read, screen1024));
+    EXPECT_EQ(read, sample());
+    EXPECT_EQ(saveOptions(p, defaultOptions(screen1024)),
+              saveFailureText("NFile.Open  '" + p + "' Error " + std::to_string(EACCES)));
+    EXPECT_EQ(dir.read("zoptions.dat"), encodeOptions(sample()));
 
     const std::string noFolder = dir.file("missing/zoptions.dat");
     EXPECT_EQ(saveOptions(noFolder, sample()), saveFailureText("NFile.Open  '" + noFolder + "' Error " + std::to_string(ENOENT)));

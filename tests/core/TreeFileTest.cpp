@@ -1,4 +1,5 @@
 // The tree file and the file-name rules.
+#include "core/platform/FileSystem.h"
 #include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
 #include "support/TempDir.h"
@@ -8,6 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,23 +103,28 @@ TEST_F(TreeFileTest, ReaderFollowsTheFlagsAndTheEndOfFile)
         const char* name;
         std::string bytes;
         std::vector<int> depths;
+        bool complete; // the last record promises no more rows (children or a next sibling)
     } cases[] = {
-        {"children flag on the last record", record(0, "a", "") + record(1, "b", ""), {0, 0}},
-        {"last child without bit 1 closes at the end", record(1, "a", "") + record(0, "b", "") + record(0, "c", ""), {0, 1, 1}},
-        {"bit 1 on top level is not consulted", record(2, "a", "") + record(2, "b", "") + record(0, "c", ""), {0, 0, 0}},
+        {"children flag on the last record", record(0, "a", "") + record(1, "b", ""), {0, 0}, false},
+        {"last child without bit 1 closes at the end", record(1, "a", "") + record(0, "b", "") + record(0, "c", ""), {0, 1, 1},
+         false},
+        {"bit 1 on top level is not consulted", record(2, "a", "") + record(2, "b", "") + record(0, "c", ""), {0, 0, 0}, false},
         {"bit 1 returns one level at a time",
          record(1, "a", "") + record(1, "b", "") + record(2, "c", "") + record(0, "d", "") + record(2, "e", "") + record(0, "f", ""),
-         {0, 1, 2, 1, 1, 0}},
+         {0, 1, 2, 1, 1, 0}, false},
         {"a parent whose children closed, ends its own level by bit 1",
          record(1, "a", "") + record(3, "b", "") + record(2, "c", "") + record(0, "d", ""),
-         {0, 1, 2, 0}},
-        {"empty file", "", {}},
+         {0, 1, 2, 0}, false},
+        {"a last child closing a level whose parent has a next sibling",
+         record(1, "a", "") + record(1, "b", "") + record(2, "c", ""), {0, 1, 2}, false},
+        {"every level closed", record(3, "a", "") + record(3, "b", "") + record(2, "c", ""), {0, 1, 2}, true},
+        {"empty file", "", {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dir.write("ztree.dat", c.bytes);
         const TreeLoad l = readTreeFile(tree);
-        EXPECT_TRUE(l.complete);
+        EXPECT_EQ(l.complete, c.complete);
         std::vector<int> depths;
         for (const TreeRow& r : l.rows)
             depths.push_back(r.depth);
@@ -130,7 +140,10 @@ TEST_F(TreeFileTest, FileCutShortAnywhereKeepsTheWholeRecordsBeforeIt)
         const TreeLoad l = readTreeFile(tree);
         const size_t whole = len / 21;
         EXPECT_EQ(l.rows, std::vector<TreeRow>(exampleRows.begin(), exampleRows.begin() + long(whole)));
-        EXPECT_EQ(l.complete, len % 21 == 0);
+        // A file cut at a record boundary reads without failure, but its last
+        // record still promises more rows: only the empty and the whole file
+        // are complete.
+        EXPECT_EQ(l.complete, len == 0 || len == exampleBytes.size());
     }
 }
 
@@ -146,7 +159,19 @@ TEST_F(TreeFileTest, UnreadableFilesGiveNoRows)
         const TreeLoad l = readTreeFile(tree);
         EXPECT_FALSE(l.complete);
         EXPECT_TRUE(l.rows.empty());
+        EXPECT_EQ(l.openError, EWOULDBLOCK);
     }
+    // A file that may not be written is still read, under its own shared lock.
+    ASSERT_EQ(::chmod(tree.c_str(), 0444), 0);
+    {
+        RecordFile reader; // another copy of the program is loading it
+        reader.m_readOnly = true;
+        reader.open(tree);
+        const TreeLoad l = readTreeFile(tree);
+        EXPECT_TRUE(l.complete);
+        EXPECT_EQ(l.rows, exampleRows);
+    }
+    EXPECT_EQ(dir.read("ztree.dat"), exampleBytes);
     QDir().mkpath(QString::fromStdString(dir.file("folder")));
     EXPECT_FALSE(readTreeFile(dir.file("folder")).complete);
 }
@@ -203,38 +228,53 @@ TEST_F(TreeFileTest, HundredThousandNodes)
     EXPECT_LT(seconds, 2.0); // catches quadratic work, even in a sanitizer build on a busy machine
 }
 
-TEST_F(TreeFileTest, FailedWriteLeavesTheOldFileAndNoTemp)
+TEST_F(TreeFileTest, NothingAtATemporaryNameIsFollowedOrWrittenThrough)
 {
     dir.write("ztree.dat", exampleBytes);
+    dir.write("outside/victim", "keep");
     const std::vector<TreeRow> other = {{0, "x", "x.txt"}};
 
-    // The temp cannot be created.
-    QDir().mkpath(QString::fromStdString(dir.file("ztree.dat.tmp")));
-    EXPECT_THROW(writeTreeFile(tree, other), RecordFileError);
-    EXPECT_EQ(dir.read("ztree.dat"), exampleBytes);
-    QDir().rmdir(QString::fromStdString(dir.file("ztree.dat.tmp")));
+    // The old fixed name, and the first hidden names the save will try: a
+    // link to a file outside, a link to nothing, a folder and another file.
+    const std::string victim = dir.file("outside/victim");
+    ASSERT_EQ(::symlink(victim.c_str(), (tree + ".tmp").c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), dir.file(".quillet-T0").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("outside/new").c_str(), dir.file(".quillet-T1").c_str()), 0);
+    QDir().mkpath(QString::fromStdString(dir.file(".quillet-T2")));
+    dir.write(".quillet-T3", "theirs");
+    int next = 0;
+    setTempNameSource([&next] { return "T" + std::to_string(next++); });
+    writeTreeFile(tree, other);
+    setTempNameSource(nullptr);
 
-    // Another writer holds the temp: its file is left alone.
-    dir.write("ztree.dat.tmp", "theirs");
-    {
-        RecordFile holder;
-        holder.open(tree + ".tmp");
-        EXPECT_THROW(writeTreeFile(tree, other), RecordFileError);
-    }
-    EXPECT_EQ(dir.read("ztree.dat.tmp"), "theirs");
-    EXPECT_EQ(dir.read("ztree.dat"), exampleBytes);
+    EXPECT_EQ(next, 5); // the fifth name was free and took the new tree
+    EXPECT_EQ(readTreeFile(tree).rows, other);
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(tree)).isSymLink());
+    EXPECT_EQ(dir.read("outside/victim"), "keep");
+    EXPECT_FALSE(dir.exists("outside/new"));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(tree + ".tmp")).isSymLink());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file(".quillet-T2"))).isDir());
+    EXPECT_EQ(dir.read(".quillet-T3"), "theirs");
+    EXPECT_FALSE(dir.exists(".quillet-T4"));
 
-    // The rename fails: a folder stands at the tree's path.
+    // The tree file as a link is written through, as notes and options are.
+    dir.write("elsewhere.dat", exampleBytes);
+    ASSERT_EQ(::unlink(tree.c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("elsewhere.dat").c_str(), tree.c_str()), 0);
+    writeTreeFile(tree, other);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(tree)).isSymLink());
+    EXPECT_EQ(dir.read("elsewhere.dat"), encodeTree(other));
+
+    // A folder stands at the tree's path: it stays, and nothing is left.
     const std::string blocked = dir.file("blocked");
     QDir().mkpath(QString::fromStdString(blocked + "/inside"));
-    try {
-        writeTreeFile(blocked, other);
-        ADD_FAILURE() << "no exception";
-    } catch (const RecordFileError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("NFile.Rename '" + blocked + "' Error ", 0), 0u) << e.what();
-    }
-    EXPECT_FALSE(dir.exists("blocked.tmp"));
+    EXPECT_THROW(writeTreeFile(blocked, other), RecordFileError);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(blocked)).isDir());
+    // No hidden file is left by any of these saves.
+    const QStringList left = QDir(QString::fromStdString(dir.path())).entryList(QDir::Hidden | QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_EQ(std::set<QString>(left.begin(), left.end()),
+              (std::set<QString>{".quillet-T0", ".quillet-T1", ".quillet-T2", ".quillet-T3", "blocked", "elsewhere.dat",
+                                 "outside", "ztree.dat", "ztree.dat.tmp"}));
 }
 
 TEST(FileNameRule, BaseFromCaption)

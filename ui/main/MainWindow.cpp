@@ -1,6 +1,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "core/about/AboutTexts.h"
+#include "core/platform/Encoding.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/AboutBox.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -302,6 +304,15 @@ void MainWindow::showEvent(QShowEvent* e)
     m_firstShow = false;
     // The toolbar's states start right even where the desktop never activates the window.
     refreshEditCommands();
+    if (m_session->readOnly()) {
+        // Told once, without stopping the window; also on the log, for a run without a screen.
+        qWarning("%s", m_session->readOnlyReason().c_str());
+        auto* box = new QMessageBox(QMessageBox::Warning, QString::fromLatin1(appTitle),
+                                    bytesToScreen(m_session->readOnlyReason()), QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("readOnlyBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
     // The stored bounds are the outer bounds; once the frame is known, the
     // client size is corrected so the frame fits inside them.
     QTimer::singleShot(0, this, [this] {
@@ -369,6 +380,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
 void MainWindow::forceClose()
 {
     m_forcedClose = true;
+    m_session->setForcedClose();
     close();
 }
 
@@ -402,6 +414,11 @@ void MainWindow::keyPressEvent(QKeyEvent* e)
 QString MainWindow::statusText() const
 {
     return m_statusLabel->text();
+}
+
+bool MainWindow::notebookReadOnly() const
+{
+    return m_session->readOnly();
 }
 
 bool MainWindow::closing() const

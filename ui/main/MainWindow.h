@@ -58,6 +58,8 @@ public:
     QString statusText() const;
     const DataLocations& locations() const { return m_locations; }
     bool closing() const;
+    // The notebook could not be written and was opened read-only: nothing may be saved.
+    bool notebookReadOnly() const;
 
     // A close that may not be refused: the end of the session or a termination
     // signal. The note, the tree and the options are still saved; what cannot

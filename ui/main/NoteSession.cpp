@@ -1,6 +1,7 @@
 #include "ui/main/NoteSession.h"
 
 #include "core/platform/Encoding.h"
+#include "core/platform/FileSystem.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/RecordFile.h"
 #include "core/storage/RescueFile.h"
@@ -9,8 +10,6 @@
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -66,6 +65,12 @@ NoteSession::NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &NoteSession::currentNodeChanged);
 }
 
+NoteSession::~NoteSession()
+{
+    if (readOnly())
+        refuseWrites(false);
+}
+
 std::string NoteSession::notePath(const NoteNode* node) const
 {
     return m_locations.textFilesPath + node->record.fileName;
@@ -97,8 +102,10 @@ NoteNode* NoteSession::addNote(NoteNode* parent, const std::string& caption)
 
 void NoteSession::loadTree()
 {
-    if (QFileInfo::exists(QString::fromStdString(m_locations.treePath))) {
+    int treeOpenError = 0;
+    if (pathExists(m_locations.treePath)) {
         TreeLoad load = readTreeFile(m_locations.treePath);
+        treeOpenError = load.openError;
         m_treeNeedsBackup = !load.complete;
         makeFileNamesSafe(load.rows, m_locations.textFilesPath);
         m_tree->setRows(load.rows);
@@ -106,19 +113,30 @@ void NoteSession::loadTree()
         for (const char* caption : defaultFolders)
             addNote(nullptr, caption);
     }
+    // A notebook that cannot be written is shown as it is and never written:
+    // saving would replace files whose bytes could not be kept.
+    m_readOnlyReason = notebookReadOnlyReason(m_locations, treeOpenError);
+    if (!m_readOnlyReason.empty()) {
+        refuseWrites(true);
+        m_editor->setReadOnly(true);
+    }
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
 }
 
 std::optional<std::string> NoteSession::saveTree()
 {
+    if (readOnly())
+        return std::nullopt;
     if (m_treeNeedsBackup) {
-        // The tree file was not read to its end: its bytes are kept once before
-        // the first save replaces them.
+        // The tree file was not read whole: its bytes are kept before the
+        // first save replaces them, and without a copy nothing replaces them.
+        if (const auto problem = backUpTreeFile(m_locations.treePath)) {
+            if (!m_forcedClose)
+                showErrorBox(m_window, bytesToScreen(*problem));
+            return problem;
+        }
         m_treeNeedsBackup = false;
-        const QString tree = QString::fromStdString(m_locations.treePath), backup = tree + QStringLiteral(".bak");
-        QFile::remove(backup);
-        QFile::copy(tree, backup);
     }
     try {
         writeTreeFile(m_locations.treePath, m_tree->rows());
@@ -140,6 +158,8 @@ void NoteSession::loadNoteText(const std::string& path)
 
 void NoteSession::saveNoteText(const std::string& path)
 {
+    if (readOnly())
+        return;
     writeNoteFile(path, encodeNote(m_editor->toPlainText(), m_noteIsCp1252));
     m_editor->document()->setModified(false);
 }

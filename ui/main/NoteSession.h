@@ -29,6 +29,7 @@ public:
     // window is the parent of the error boxes. The widgets stay the window's.
     NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor, QLabel* statusLabel,
                 const DataLocations& locations);
+    ~NoteSession() override; // a read-only notebook's refusal of writes ends with its session
 
     const DataLocations& locations() const { return m_locations; }
     std::string notePath(const NoteNode* node) const;
@@ -40,12 +41,22 @@ public:
     // The window is closing: no note file is removed from here on.
     bool closing() const { return m_closing; }
     void setClosing(bool closing) { m_closing = closing; }
+    // A close that cannot be refused: nobody may be there to answer a box.
+    void setForcedClose() { m_forcedClose = true; }
 
     // Reads the tree file, or makes the default folders when there is none,
-    // and selects the first node.
+    // and selects the first node. A notebook that cannot be written is made
+    // read-only here (readOnlyReason).
     void loadTree();
-    // Writes the tree file; a failure is not shown, only returned as its message.
+    // Writes the tree file. A failed write is not shown, only returned as its
+    // message. A tree file that was not read whole is first kept in its
+    // backup; when that fails the tree file is not replaced and the user is
+    // told (the caller alone tells it during a forced close).
     std::optional<std::string> saveTree();
+    // Why the notebook was opened read-only (the message for the user), or
+    // empty; while read-only, no note, tree or other file is written.
+    const std::string& readOnlyReason() const { return m_readOnlyReason; }
+    bool readOnly() const { return !m_readOnlyReason.empty(); }
     // Adds a node with a free file name for caption, as the last child of
     // parent or at the end of the top level.
     NoteNode* addNote(NoteNode* parent, const std::string& caption);
@@ -93,8 +104,10 @@ private:
 
     NoteNode* m_heldNode = nullptr;
     bool m_closing = false;
+    bool m_forcedClose = false;
     bool m_switching = false;       // a selection change of our own is under way
     bool m_waitCursor = false;
     bool m_noteIsCp1252 = false;    // the note in the editor was read as Windows-1252
     bool m_treeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
+    std::string m_readOnlyReason;   // why the notebook is read-only; empty when it may be written
 };

@@ -59,6 +59,8 @@ TreeCommands::TreeCommands(QWidget* window, NoteTree* tree, NoteSession* session
 
 void TreeCommands::newNote()
 {
+    if (m_session->readOnly())
+        return; // a read-only notebook's tree and files stay as they are
     m_tree->endCaptionEdit();
     m_tree->setFocus();
     NoteNode* node = m_session->addNote(m_tree->selected(), "New Folder");
@@ -78,12 +80,16 @@ void TreeCommands::newNote()
 
 void TreeCommands::renameNote()
 {
+    if (m_session->readOnly())
+        return; // a read-only notebook's tree and files stay as they are
     if (NoteNode* n = m_tree->selected())
         m_tree->editCaption(n);
 }
 
 void TreeCommands::captionEdited(NoteNode* node, const QString& text)
 {
+    if (m_session->readOnly())
+        return; // a read-only notebook's tree and files stay as they are
     // A caption the user left as it was keeps its bytes.
     std::string caption = text == bytesToScreen(node->caption()) ? node->caption() : screenToBytes(text);
     if (caption.empty())
@@ -112,6 +118,8 @@ void TreeCommands::captionEdited(NoteNode* node, const QString& text)
 
 void TreeCommands::deleteNote()
 {
+    if (m_session->readOnly())
+        return; // a read-only notebook's tree and files stay as they are
     m_tree->endCaptionEdit(); // the question names the caption as confirmed
     NoteNode* n = m_tree->selected();
     if (!n)
@@ -187,6 +195,8 @@ void TreeCommands::drop(QObject* source, int x, int y, int button, short cursor)
     Q_UNUSED(button);
     m_expandTimer->stop();
     m_expandNode = nullptr;
+    if (m_session->readOnly())
+        return;
     // The drag is over: a scroll step still due would only move the rows.
     m_scrollTimer->stop();
     NoteNode* target = NoteTree::nodeOf(m_tree->dropTarget());
