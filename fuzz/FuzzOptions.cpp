@@ -42,14 +42,6 @@ void writeAll(const std::string& path, const uint8_t* data, size_t size)
         std::abort();
 }
 
-class NoCancel : public PrintProgress {
-public:
-    void open(int) override {}
-    void update(int, int) override {}
-    bool cancelRequested() override { return false; }
-    void close() override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -84,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The print job with these settings: margins, font, pages.
     TestPrintDevice printer;
-    NoCancel progress;
+    NoPrintProgress progress;
     static const std::vector<QString> lines = {QStringLiteral("short"), QString(300, u'w'), QString(),
                                                QStringLiteral("a line with some words to wrap at the margin")};
     printLines(lines, "fuzz", opt.print, &printer, progress);

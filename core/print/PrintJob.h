@@ -78,6 +78,16 @@ public:
     virtual void close() = 0;
 };
 
+// For a job laid out at once, with nothing to show and no way to cancel (the
+// print preview's pages).
+class NoPrintProgress : public PrintProgress {
+public:
+    void open(int) override {}
+    void update(int, int) override {}
+    bool cancelRequested() override { return false; }
+    void close() override {}
+};
+
 PrinterMetrics readPrinterMetrics(PrintDevice& device);
 
 // margins are left, top, right, bottom in printer pixels from the page edges;

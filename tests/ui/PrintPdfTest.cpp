@@ -277,6 +277,19 @@ TEST_F(PrintPdf, PrinterSetupOpensOnTheChoiceInForce)
         EXPECT_EQ(p->pageLayout().orientation(), QPageLayout::Landscape);
     }
 
+    // The next job goes to that file, on that paper.
+    dir.write("note.txt", "first line\r\nsecond line\r\n");
+    {
+        std::unique_ptr<PrintDevice> dev = openPrinterContext(false);
+        ASSERT_TRUE(dev);
+        QuietProgress progress;
+        EXPECT_EQ(printNoteFile(dir.file("note.txt"), "Chosen", opt, dev.get(), progress), PrintOutcome::Printed);
+    }
+    const QString info = runTool("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("(A5)"))) << info.toStdString();
+    EXPECT_EQ(runTool("pdftotext", {pdf, "-"}).split(QLatin1Char('\n')).mid(0, 2), (QStringList{"first line", "second line"}));
+
     // With a print queue: the queue is chosen, shown again, and a PDF file
     // chosen in its place is shown the next time.
     const QStringList queues = QPrinterInfo::availablePrinterNames();

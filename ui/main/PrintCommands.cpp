@@ -17,19 +17,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
-namespace {
-
-// A preview is laid out at once, with nothing to show or cancel.
-class NoProgress : public PrintProgress {
-public:
-    void open(int) override {}
-    void update(int, int) override {}
-    bool cancelRequested() override { return false; }
-    void close() override {}
-};
-
-} // namespace
-
 PrintCommands::PrintCommands(QWidget* window, NoteTree* tree, NoteSession* session, QPlainTextEdit* editor,
                              Options& options, FontChooser* fonts)
     : QObject(window), m_window(window), m_tree(tree), m_session(session), m_editor(editor), m_options(options),
@@ -107,7 +94,7 @@ void PrintCommands::printPreview()
     dlg.setWindowTitle(QStringLiteral("Quillet - Print Preview"));
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
         PrinterDevice device(*target);
-        NoProgress none;
+        NoPrintProgress none;
         printLines(lines, caption, m_options.print, &device, none);
     });
     bool printAfter = false;
