@@ -46,11 +46,26 @@ std::map<std::string, std::string> snapshot(const std::string& folder)
             out[name] = "-> " + fs::read_symlink(e.path()).string();
         else if (e.is_directory())
             out[name] = "<dir>";
+        else if (e.path().filename() == "quillet")
+            out[name] = "<program>"; // the copy of the program itself
         else {
             std::ifstream in(e.path(), std::ios::binary);
             out[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
     }
+    return out;
+}
+
+// The names whose entries differ between two snapshots.
+std::string differences(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b)
+{
+    std::string out;
+    for (const auto& [name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes)
+            out += name + " ";
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name))
+            out += name + " ";
     return out;
 }
 
@@ -164,9 +179,15 @@ TEST(ProtectedNotebook, AFolderNamedInBytesThatAreNotUtf8IsTheNotebook)
     const auto before = nb.state();
     ASSERT_TRUE(nb.runOnce());
     EXPECT_EQ(nb.p.exitCode(), 0) << nb.errors.toStdString();
-    // The notebook was found: its tree and notes come back as they were, and
-    // nothing was written beside the folder or in another.
-    EXPECT_EQ(nb.state(), before) << nb.errors.toStdString();
+    // The notebook was found: its tree and notes come back as they were, the
+    // options hold the window's last place, and nothing was written beside
+    // the folder or in another.
+    auto after = nb.state();
+    ASSERT_TRUE(after.count("caf\xE9/zoptions.dat"));
+    Options o;
+    EXPECT_TRUE(loadOptions(nb.folder + "zoptions.dat", o, {}));
+    after["caf\xE9/zoptions.dat"] = before.at("caf\xE9/zoptions.dat");
+    EXPECT_EQ(differences(before, after), "") << nb.errors.toStdString();
     for (const char* name : {"/ztree.dat", "/zoptions.dat", "/Text Files/ToDo.txt"})
         EXPECT_FALSE(fs::exists(name)) << name;
 }
@@ -211,7 +232,13 @@ TEST(ProtectedNotebook, FilesTheUserMayNotWriteAreLeftByteForByte)
         const auto before = nb.state();
         ASSERT_TRUE(c.atExit ? nb.runOnce(nullptr, c.told) : nb.runOnce(c.told));
         EXPECT_TRUE(nb.errors.contains(c.told)) << nb.errors.toStdString();
-        EXPECT_EQ(nb.state(), before);
+        auto after = nb.state();
+        // The options are reported in a box that waits for an answer, so the
+        // run is killed there and leaves its instance lock, which the next
+        // start clears.
+        if (c.atExit)
+            after.erase("nb/.quillet.lock");
+        EXPECT_EQ(differences(before, after), "");
     }
 
     // The tree locked by another program at two starts in a row: both runs
@@ -226,7 +253,7 @@ TEST(ProtectedNotebook, FilesTheUserMayNotWriteAreLeftByteForByte)
         SCOPED_TRACE(run);
         ASSERT_TRUE(nb.runOnce("ztree.dat is in use by another program."));
         EXPECT_TRUE(nb.errors.contains("ztree.dat is in use by another program.")) << nb.errors.toStdString();
-        EXPECT_EQ(nb.state(), before);
+        EXPECT_EQ(differences(before, nb.state()), "");
     }
     ::close(held);
 }
