@@ -232,13 +232,7 @@ TEST(ProtectedNotebook, FilesTheUserMayNotWriteAreLeftByteForByte)
         const auto before = nb.state();
         ASSERT_TRUE(c.atExit ? nb.runOnce(nullptr, c.told) : nb.runOnce(c.told));
         EXPECT_TRUE(nb.errors.contains(c.told)) << nb.errors.toStdString();
-        auto after = nb.state();
-        // The options are reported in a box that waits for an answer, so the
-        // run is killed there and leaves its instance lock, which the next
-        // start clears.
-        if (c.atExit)
-            after.erase("nb/.quillet.lock");
-        EXPECT_EQ(differences(before, after), "");
+        EXPECT_EQ(differences(before, nb.state()), "");
     }
 
     // The tree locked by another program at two starts in a row: both runs
