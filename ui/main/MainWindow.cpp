@@ -350,7 +350,7 @@ bool MainWindow::saveStateAtClose()
     m_options.wordWrap = m_editorCommands->wordWrap();
     m_options.trayIcon = m_trayIconAction->isChecked();
     m_options.toolBar = m_toolBarAction->isChecked();
-    if (const auto problem = m_session->saveTree(!m_forcedClose); problem && m_forcedClose) {
+    if (const auto problem = m_session->saveTree(); problem && m_forcedClose) {
         std::fprintf(stderr, "Quillet: %s\n", problem->c_str());
         kept = false;
     }
