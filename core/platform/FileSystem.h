@@ -12,6 +12,15 @@ bool pathExists(const std::string& path);
 // Removes a file (never a folder); the outcome is for callers that care.
 bool removeFile(const std::string& path);
 
+// Gives the file at from the second name to (a hard link; a link is not
+// followed). Returns 0, or the system's error code; an existing to is EEXIST.
+int linkFile(const std::string& from, const std::string& to);
+
+// Creates a new file at path holding bytes, synced: never one that already
+// exists (EEXIST), never through a link. Returns 0, or the error code; a
+// file begun is removed again.
+int writeNewFile(const std::string& path, const std::string& bytes);
+
 // Puts from in place of to in one step. Returns 0, or the system's error code.
 int replaceFile(const std::string& from, const std::string& to);
 

@@ -35,13 +35,18 @@ constexpr unsigned char treeLastSibling = 2;
 // gives the rows read before the failure and complete = false.
 TreeLoad readTreeFile(const std::string& path);
 
-// Writes the rows as the tree file. The new content is written beside the file
+// Writes the rows as the tree file; a caption or name longer than the reader
+// accepts is refused (RecordFileError) before anything is written. The new content is written beside the file
 // and renamed over it only once it is complete and synced, so a crash leaves
 // the old file or the new one, whole. Throws RecordFileError.
 void writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows);
 
 // The bytes writeTreeFile writes, for tests and benchmarks.
 std::string encodeTree(const std::vector<TreeRow>& rows);
+
+// The caption cut to the longest string the tree reader accepts
+// (maxRecordString bytes), never inside a UTF-8 character.
+std::string capCaption(const std::string& caption);
 
 // Longest file name the system takes (NAME_MAX).
 constexpr size_t maxFileNameBytes = 255;
