@@ -57,16 +57,32 @@ constexpr char16_t unholdable[3] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
 NoteText decodeNote(const std::string& bytes)
 {
     NoteText note;
-    note.cp1252 = !isValidUtf8(bytes);
-    const QString raw = note.cp1252 ? cp1252ToText(bytes) : utf8ToText(bytes);
+    note.utf16 = bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.compare(0, 2, "\xFF\xFE") == 0;
+    note.cp1252 = !note.utf16 && !isValidUtf8(bytes);
+    QString raw;
+    if (note.utf16) {
+        raw.resize(qsizetype(bytes.size() / 2));
+        for (size_t i = 0; i < bytes.size(); i += 2)
+            raw[qsizetype(i / 2)] = QChar(char16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+    } else {
+        raw = note.cp1252 ? cp1252ToText(bytes) : utf8ToText(bytes);
+    }
     note.text = unifyLineEnds(raw, false);
     return note;
 }
 
-std::string encodeNote(const QString& text, bool cp1252)
+std::string encodeNote(const QString& text, bool cp1252, bool utf16)
 {
     const QString lines = unifyLineEnds(text, true);
     std::string bytes;
+    if (utf16) {
+        bytes.reserve(size_t(lines.size()) * 2);
+        for (const QChar c : lines) {
+            bytes.push_back(char(c.unicode() & 0xFF));
+            bytes.push_back(char(c.unicode() >> 8));
+        }
+        return bytes;
+    }
     if (cp1252 && textToCp1252(lines, bytes))
         return bytes;
     const QByteArray utf8 = lines.toUtf8();

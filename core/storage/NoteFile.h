@@ -32,15 +32,17 @@ struct NoteFingerprint {
 struct NoteText {
     QString text;       // lines separated by "\n"
     bool cp1252 = false; // the file was not valid UTF-8 and was read as Windows-1252
+    bool utf16 = false;  // the file began with the UTF-16LE byte-order mark and was read as UTF-16LE
     NoteFingerprint fingerprint; // of the bytes read
 };
 
-// CR LF, LF and a lone CR all end a line.
+// CR LF, LF and a lone CR all end a line. A file of an even size that begins
+// with FF FE is UTF-16LE (its mark kept as U+FEFF, so it is written back).
 NoteText decodeNote(const std::string& bytes);
 // Lines end in CR LF ("\n" is the only line end in text; every other character,
 // U+2028 and U+2029 included, is written as it is); Windows-1252 while asked
-// for and every character fits, else UTF-8.
-std::string encodeNote(const QString& text, bool cp1252);
+// for and every character fits, else UTF-8; UTF-16LE when asked for.
+std::string encodeNote(const QString& text, bool cp1252, bool utf16 = false);
 
 // The editor's document cannot hold U+2029 (a paragraph break to it) or the
 // frame marks U+FDD0 and U+FDD1 as text. A note's own such characters are

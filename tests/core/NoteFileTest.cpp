@@ -95,13 +95,16 @@ TEST(NoteText, UneditedNotesKeepTheirBytes)
         {"utf-8 with bom", "\xEF\xBB\xBFx\r\ny", false, QChar(0xFEFF) + QStringLiteral("x\ny")},
         {"ascii", "a\r\nb", false, QStringLiteral("a\nb")},
         {"empty", "", false, QString()},
+        {"utf-16le with bom", std::string("\xFF\xFEh\0\xAC\x20\r\0\n\0\x3D\xD8\0\xDE", 14), false,
+         QChar(0xFEFF) + QString::fromUtf16(u"h€\n\U0001F600")},
+        {"ff fe of an odd size is windows-1252", "\xFF\xFEx", true, QString::fromUtf16(u"ÿþx")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const NoteText n = decodeNote(c.bytes);
         EXPECT_EQ(n.cp1252, c.cp1252);
         EXPECT_EQ(n.text, c.text);
-        EXPECT_EQ(encodeNote(n.text, n.cp1252), c.bytes);
+        EXPECT_EQ(encodeNote(n.text, n.cp1252, n.utf16), c.bytes);
     }
 }
 

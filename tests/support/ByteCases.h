@@ -7,7 +7,7 @@
 struct ByteCase {
     const char* name;
     std::string bytes;
-    std::string edited; // the bytes after typing "x" at the end; empty: not checked
+    std::string edited; // the bytes after typing "x" at the end
 };
 
 inline const ByteCase byteCases[] = {
@@ -18,9 +18,8 @@ inline const ByteCase byteCases[] = {
     {"U+FDD0 and U+FDD1", "\xEF\xB7\x90" "c\xEF\xB7\x91\r\n", "\xEF\xB7\x90" "c\xEF\xB7\x91\r\nx"},
     {"NUL", std::string("a\0b\r\n", 5), std::string("a\0b\r\nx", 6)},
     {"byte-order mark", "\xEF\xBB\xBF" "bom\r\n", "\xEF\xBB\xBF" "bom\r\nx"},
-    // Read as Windows-1252, the pairs of bytes hold lone CRs and LFs: an edit
-    // would end those lines in CR LF, so only the unedited case is checked.
-    {"UTF-16LE with a byte-order mark", std::string("\xFF\xFEh\0i\0\r\0\n\0", 10), ""},
+    {"UTF-16LE with a byte-order mark", std::string("\xFF\xFEh\0i\0\r\0\n\0", 10),
+     std::string("\xFF\xFEh\0i\0\r\0\n\0x\0", 12)},
     {"lone CR", "a\rb", "a\r\nbx"},
     {"mixed line ends", "a\r\nb\nc\rd", "a\r\nb\r\nc\r\ndx"},
 };

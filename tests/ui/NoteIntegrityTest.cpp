@@ -91,8 +91,6 @@ TEST_F(NoteIntegrity, NotesKeepTheirBytesUneditedAndEveryCharacterNotEdited)
     start();
     for (size_t i = 0; i < rows.size(); ++i) {
         select(int(i));
-        if (byteCases[i].edited.empty())
-            continue;
         w->m_editor->moveCursor(QTextCursor::End);
         QTest::keyClick(w->m_editor, Qt::Key_X);
     }
@@ -100,7 +98,7 @@ TEST_F(NoteIntegrity, NotesKeepTheirBytesUneditedAndEveryCharacterNotEdited)
     exit();
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(byteCases[i].name);
-        EXPECT_EQ(note(rows[i].fileName), byteCases[i].edited.empty() ? byteCases[i].bytes : byteCases[i].edited);
+        EXPECT_EQ(note(rows[i].fileName), byteCases[i].edited);
     }
 }
 

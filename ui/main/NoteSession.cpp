@@ -154,6 +154,7 @@ void NoteSession::showNote(const NoteText& note)
 {
     m_editor->setPlainText(toDocumentText(note.text, m_standIns));
     m_noteIsCp1252 = note.cp1252;
+    m_noteIsUtf16 = note.utf16;
     m_heldText = editorNoteText();
     m_heldFile = note.fingerprint;
     m_editor->document()->setModified(false);
@@ -192,7 +193,7 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
             writeNewNoteFile(m_locations.textFilesPath, fileNameBase(name + " (changed outside Quillet)"), theirs, taken);
         } else {
             writeNewNoteFile(m_locations.textFilesPath, fileNameBase(name + " (Quillet's text)"),
-                             encodeNote(text, m_noteIsCp1252), taken);
+                             encodeNote(text, m_noteIsCp1252, m_noteIsUtf16), taken);
             const int caret = m_editor->textCursor().position();
             loadNoteText(path);
             QTextCursor c = m_editor->textCursor();
@@ -201,7 +202,7 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
             return;
         }
     }
-    writeNoteFile(path, encodeNote(text, m_noteIsCp1252));
+    writeNoteFile(path, encodeNote(text, m_noteIsCp1252, m_noteIsUtf16));
     m_heldText = text;
     m_heldFile = noteFingerprint(path);
     m_editor->document()->setModified(false);

@@ -114,6 +114,7 @@ private:
     bool m_switching = false;       // a selection change of our own is under way
     bool m_waitCursor = false;
     bool m_noteIsCp1252 = false;    // the note in the editor was read as Windows-1252
+    bool m_noteIsUtf16 = false;     // or as UTF-16LE
     DocumentStandIns m_standIns;    // how the note's unholdable characters are shown
     QString m_heldText;             // the note's text as last loaded or saved
     NoteFingerprint m_heldFile;     // its file then
