@@ -304,7 +304,7 @@ bool NoteSession::saveAtClose()
         // Only a close that could not be refused gets here with a failing save.
         std::fprintf(stderr, "Quillet: %s\n", e.what());
     }
-    const std::string bytes = encodeNote(editorNoteText(), m_noteIsCp1252);
+    const std::string bytes = encodeNote(editorNoteText(), m_noteIsCp1252, m_noteIsUtf16);
     try {
         const std::string rescue
             = rescueNoteText(m_locations.programDir, m_heldNode->record.fileName, bytes, std::time(nullptr));
