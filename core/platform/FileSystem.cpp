@@ -43,6 +43,11 @@ bool removeFile(const std::string& path)
     return ::unlink(path.c_str()) == 0;
 }
 
+int linkFile(const std::string& from, const std::string& to)
+{
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 int replaceFile(const std::string& from, const std::string& to)
 {
     if (writesRefused)
@@ -204,6 +209,21 @@ int replaceFileContents(const std::string& path, const std::string& bytes)
     }
     syncFolderOf(target);
     return 0;
+}
+
+int writeNewFile(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd == -1)
+        return errno;
+    int error = writeAll(fd, bytes);
+    if (error == 0 && ::fsync(fd) == -1)
+        error = errno;
+    if (::close(fd) == -1 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(path.c_str());
+    return error;
 }
 
 void syncFolderOf(const std::string& path)

@@ -18,6 +18,15 @@ bool removeFile(const std::string& path);
 // marked read-only stays so even for root) and the system grants write access.
 bool isWritable(const std::string& path);
 
+// Gives the file at from the second name to (a hard link; a link is not
+// followed). Returns 0, or the system's error code; an existing to is EEXIST.
+int linkFile(const std::string& from, const std::string& to);
+
+// Creates a new file at path holding bytes, synced: never one that already
+// exists (EEXIST), never through a link. Returns 0, or the error code; a
+// file begun is removed again.
+int writeNewFile(const std::string& path, const std::string& bytes);
+
 // Puts from in place of to in one step. Returns 0, or the system's error code.
 int replaceFile(const std::string& from, const std::string& to);
 

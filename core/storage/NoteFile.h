@@ -2,6 +2,8 @@
 // it was read in, so a note loaded and saved unedited keeps its bytes.
 #pragma once
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -12,15 +14,69 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a note file held when it was read or written: enough to tell whether
+// another program has changed it since.
+struct NoteFingerprint {
+    bool exists = false;
+    int64_t size = 0;
+    int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
+    uint64_t contentHash = 0;
+    // Another content: a new time stamp alone (a touch, the same bytes copied
+    // back) is no change.
+    bool sameContent(const NoteFingerprint& o) const
+    {
+        return exists == o.exists && size == o.size && contentHash == o.contentHash;
+    }
+};
+
 struct NoteText {
     QString text;       // lines separated by "\n"
     bool cp1252 = false; // the file was not valid UTF-8 and was read as Windows-1252
+    bool utf16 = false;  // the file began with the UTF-16LE byte-order mark and was read as UTF-16LE
+    NoteFingerprint fingerprint; // of the bytes read
 };
 
-// CR LF, LF and a lone CR all end a line.
+// CR LF, LF and a lone CR all end a line. A file of an even size that begins
+// with FF FE is UTF-16LE (its mark kept as U+FEFF, so it is written back).
 NoteText decodeNote(const std::string& bytes);
-// Lines end in CR LF; Windows-1252 while asked for and every character fits, else UTF-8.
-std::string encodeNote(const QString& text, bool cp1252);
+// Lines end in CR LF ("\n" is the only line end in text; every other character,
+// U+2028 and U+2029 included, is written as it is); Windows-1252 while asked
+// for and every character fits, else UTF-8; UTF-16LE when asked for.
+std::string encodeNote(const QString& text, bool cp1252, bool utf16 = false);
+
+// The editor's document cannot hold U+2029 (a paragraph break to it) or the
+// frame marks U+FDD0 and U+FDD1 as text. A note's own such characters are
+// shown as stand-ins, three noncharacters from U+FDD2..U+FDEF that the note
+// does not use, and become themselves again on the way back.
+struct DocumentStandIns {
+    char16_t paragraph = 0, frameStart = 0, frameEnd = 0; // 0: the note holds none
+};
+// The note's text as it goes into the editor's document ("\n" ends a line).
+QString toDocumentText(const QString& noteText, DocumentStandIns& standIns);
+// The document's raw text (blocks separated by U+2029, no other substitution)
+// back as the note's text: only the document's own block breaks become "\n".
+QString fromDocumentText(const QString& rawText, const DocumentStandIns& standIns);
+
+// Size, time and content hash of the file at path; exists is false when
+// nothing readable is there.
+NoteFingerprint noteFingerprint(const std::string& path);
+
+// Writes bytes to a new file in textFilesPath named base + ".txt" (or base +
+// "2.txt", ...), never replacing anything: the name must be free on disk and
+// not taken(name), and the file is created exclusively. Returns the name;
+// throws NoteFileError "Cannot create file <path>".
+std::string writeNewNoteFile(const std::string& textFilesPath, const std::string& base, const std::string& bytes,
+                             const std::function<bool(const std::string&)>& taken);
+
+// Gives a note file a second name that a crash cannot lose: newName (free)
+// becomes a hard link to oldName, or a copy where no link can be made or
+// copy is asked for (the old file stays another node's). Then writeTree runs,
+// and only after it succeeded is oldName removed, unless keepOld. A missing old
+// file only runs writeTree. Killed at any moment, the tree names a file that
+// holds the text. Throws NoteFileError "Cannot create file <path>" (nothing
+// changed then) and what writeTree throws (the new name is removed again).
+void renameNoteFile(const std::string& textFilesPath, const std::string& oldName, const std::string& newName,
+                    bool copy, bool keepOld, const std::function<void()>& writeTree);
 
 // Reads a note file. Returns false (and an empty text) when nothing is at the
 // path; throws NoteFileError "Cannot open file <path>" when something is there but

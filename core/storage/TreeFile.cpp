@@ -6,6 +6,7 @@
 #include "core/storage/RecordFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -133,6 +134,11 @@ TreeLoad readTreeFile(const std::string& path)
 
 void writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows)
 {
+    // A string the reader refuses would lose every row from it on at the next
+    // start: such a tree is not written at all.
+    for (const TreeRow& r : rows)
+        if (r.caption.size() > size_t(maxRecordString) || r.fileName.size() > size_t(maxRecordString))
+            throw RecordFileError("NFile.Write '" + path + "' Error " + std::to_string(EINVAL));
     // Written aside under a fresh hidden name and renamed over the file (the
     // file a link names, when it is one).
     if (const int e = replaceFileContents(path, encodeTree(rows)); e != 0)
@@ -168,6 +174,16 @@ std::string encodeTree(const std::vector<TreeRow>& rows)
     ByteSink sink;
     putTree(sink, rows);
     return std::move(sink.bytes);
+}
+
+std::string capCaption(const std::string& caption)
+{
+    if (caption.size() <= size_t(maxRecordString))
+        return caption;
+    size_t cut = size_t(maxRecordString);
+    while (cut > 0 && (static_cast<unsigned char>(caption[cut]) & 0xC0) == 0x80)
+        --cut;
+    return caption.substr(0, cut);
 }
 
 std::string fileNameBase(const std::string& caption)

@@ -38,10 +38,12 @@ constexpr unsigned char treeLastSibling = 2;
 // false; so does a file cut right after a record whose flags promise more rows.
 TreeLoad readTreeFile(const std::string& path);
 
-// Writes the rows as the tree file. The new content is written beside the file
-// under a fresh hidden name and renamed over it only once it is complete and
-// synced, so a crash leaves the old file or the new one, whole; a link is
-// written through. A read-only file is not replaced. Throws RecordFileError.
+// Writes the rows as the tree file; a caption or name longer than the reader
+// accepts is refused before anything is written. The new content is written
+// beside the file under a fresh hidden name and renamed over it only once it
+// is complete and synced, so a crash leaves the old file or the new one,
+// whole; a link is written through. A read-only file is not replaced. Throws
+// RecordFileError.
 void writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows);
 
 // "ztree.dat.bak" beside the tree file.
@@ -55,6 +57,10 @@ std::optional<std::string> backUpTreeFile(const std::string& treePath);
 
 // The bytes writeTreeFile writes, for tests and benchmarks.
 std::string encodeTree(const std::vector<TreeRow>& rows);
+
+// The caption cut to the longest string the tree reader accepts
+// (maxRecordString bytes), never inside a UTF-8 character.
+std::string capCaption(const std::string& caption);
 
 // Longest file name the system takes (NAME_MAX).
 constexpr size_t maxFileNameBytes = 255;

@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 // The writer, started with its output on a pipe.
 class Writer {
 public:
-    Writer(const std::string& folder, int first)
+    Writer(const std::string& folder, int first, bool rename = false)
     {
         int pipe[2];
         if (::pipe2(pipe, O_CLOEXEC) != 0)
@@ -40,8 +40,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
         const std::string firstArg = std::to_string(first);
+        char renameArg[] = "rename";
         char* argv[] = {const_cast<char*>(QUILLET_TORTURE_WRITER), const_cast<char*>(folder.c_str()),
-                        const_cast<char*>(firstArg.c_str()), nullptr};
+                        const_cast<char*>(firstArg.c_str()), rename ? renameArg : nullptr, nullptr};
         if (::posix_spawn(&m_pid, QUILLET_TORTURE_WRITER, &actions, nullptr, argv, environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -169,6 +170,55 @@ TEST(CrashTorture, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole)
     std::string bytes;
     EXPECT_EQ(readWholeFile(note, bytes), 0);
     EXPECT_EQ(bytes, notes[1 - lastNote]);
+}
+
+// A note renamed as the caption edit does it: its new name is linked before
+// the tree names it and the old name goes only after. Killed at any moment,
+// the tree names a file that holds the text.
+TEST(CrashTorture, ARenameKilledAtAnyMomentLeavesTheTextReachableFromTheTree)
+{
+    constexpr int wantedKills = 80, neededKills = 50;
+    constexpr auto timeLimit = std::chrono::seconds(20);
+    TempDir dir;
+    const std::string tree = dir.file("ztree.dat"), textFiles = dir.file("Text Files/");
+    const std::vector<TreeRow> trees[2] = {tortureRenameTree(0), tortureRenameTree(1)};
+    writeTreeFile(tree, trees[0]);
+    writeNoteFile(textFiles + tortureRenameNames[0], tortureNote(0));
+
+    const unsigned seed = std::random_device{}();
+    RecordProperty("Seed", std::to_string(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
+
+    int kills = 0, renames = 0, bothNames = 0, changes = 0, last = 0;
+    const auto start = Clock::now();
+    while (kills < wantedKills && Clock::now() - start < timeLimit) {
+        Writer w(dir.path(), 0, true);
+        ASSERT_TRUE(w.waitReady()) << "the writer did not start";
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        const int done = w.kill();
+        ASSERT_GE(done, 0) << "the writer ended by itself after kill " << kills;
+        ++kills;
+        renames += done;
+
+        const TreeLoad l = readTreeFile(tree);
+        ASSERT_TRUE(l.complete) << "after kill " << kills;
+        const int treeIs = l.rows == trees[0] ? 0 : l.rows == trees[1] ? 1 : -1;
+        ASSERT_NE(treeIs, -1) << "after kill " << kills;
+        std::string bytes;
+        ASSERT_EQ(readWholeFile(textFiles + tortureRenameNames[treeIs], bytes), 0) << "after kill " << kills;
+        ASSERT_EQ(bytes, tortureNote(0)) << "after kill " << kills;
+        bothNames += pathExists(textFiles + tortureRenameNames[0]) && pathExists(textFiles + tortureRenameNames[1]);
+        changes += treeIs != last;
+        last = treeIs;
+    }
+    std::printf("[ torture  ] %d kills: %d renames completed, %d left both names, %d changes of name seen\n", kills,
+                renames, bothNames, changes);
+    EXPECT_GE(kills, neededKills);
+    // Proof that kills fell between the steps and that renames went through.
+    EXPECT_GT(bothNames, 0);
+    EXPECT_GT(changes, 0);
 }
 
 } // namespace

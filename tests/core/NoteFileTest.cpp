@@ -1,11 +1,15 @@
 // Bytes to screen text and back, and the note files.
 #include "core/platform/Encoding.h"
 #include "core/storage/NoteFile.h"
+#include "core/storage/RecordFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+
+#include <filesystem>
+#include <set>
 
 namespace {
 
@@ -91,22 +95,55 @@ TEST(NoteText, UneditedNotesKeepTheirBytes)
         {"utf-8 with bom", "\xEF\xBB\xBFx\r\ny", false, QChar(0xFEFF) + QStringLiteral("x\ny")},
         {"ascii", "a\r\nb", false, QStringLiteral("a\nb")},
         {"empty", "", false, QString()},
+        {"utf-16le with bom", std::string("\xFF\xFEh\0\xAC\x20\r\0\n\0\x3D\xD8\0\xDE", 14), false,
+         QChar(0xFEFF) + QString::fromUtf16(u"h€\n\U0001F600")},
+        {"ff fe of an odd size is windows-1252", "\xFF\xFEx", true, QString::fromUtf16(u"ÿþx")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const NoteText n = decodeNote(c.bytes);
         EXPECT_EQ(n.cp1252, c.cp1252);
         EXPECT_EQ(n.text, c.text);
-        EXPECT_EQ(encodeNote(n.text, n.cp1252), c.bytes);
+        EXPECT_EQ(encodeNote(n.text, n.cp1252, n.utf16), c.bytes);
     }
 }
 
 TEST(NoteText, LineEnds)
 {
     EXPECT_EQ(decodeNote("a\nb\rc\r\nd\r\r\ne\n\r").text, QStringLiteral("a\nb\nc\nd\n\ne\n\n"));
+    // U+2028 and U+2029 in a note's text are characters like any other.
     const QString typed = QStringLiteral("a\nb") + QChar(QChar::ParagraphSeparator) + "c" + QChar(QChar::LineSeparator) +
                           "d\r\ne\rf";
-    EXPECT_EQ(encodeNote(typed, false), "a\r\nb\r\nc\r\nd\r\ne\r\nf");
+    EXPECT_EQ(encodeNote(typed, false), "a\r\nb\xE2\x80\xA9" "c\xE2\x80\xA8" "d\r\ne\r\nf");
+}
+
+// What goes into the editor's document comes back unchanged: only the
+// document's own block breaks become line ends.
+TEST(NoteText, DocumentTextKeepsEveryCharacter)
+{
+    const QString para(QChar::ParagraphSeparator);
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"plain", QStringLiteral("a\nb\n")},
+        {"no-break space and U+2028", QString::fromUtf16(u"a\u00A0b\u2028c")},
+        {"U+2029", QStringLiteral("a") + para + QStringLiteral("b\n")},
+        {"frame marks", QString::fromUtf16(u"\uFDD0x\uFDD1\n")},
+        {"stand-ins already used", QString::fromUtf16(u"\uFDD2\uFDD3\u2029\uFDD0\uFDD4\uFDD1\uFDD5")},
+        {"NUL", QString(QChar(0)) + QStringLiteral("z")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentStandIns standIns;
+        const QString shown = toDocumentText(c.text, standIns);
+        for (const char16_t unholdable : {u'\u2029', u'\uFDD0', u'\uFDD1'})
+            EXPECT_FALSE(shown.contains(QChar(unholdable)));
+        // The document separates its blocks with U+2029 where the text had "\n".
+        QString raw = shown;
+        raw.replace(QLatin1Char('\n'), para);
+        EXPECT_EQ(fromDocumentText(raw, standIns), c.text);
+    }
 }
 
 TEST(NoteText, EncodingOfNewText)
@@ -197,6 +234,82 @@ TEST_F(NoteFileTest, WriteFailureNamesTheFile)
         }
     }
     EXPECT_EQ(dir.read("file"), "x");
+}
+
+// A rename gives the new name before the tree is written and takes the old
+// one away only after; a file another node names stays that node's.
+TEST_F(NoteFileTest, RenameKeepsTheTextReachableAtEveryStep)
+{
+    const std::string text = dir.file("Text Files/");
+    const auto files = [&] {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(text))
+            out.insert(e.path().filename().string());
+        return out;
+    };
+    dir.write("Text Files/Old.txt", "the text");
+
+    // While the tree is written both names hold the text; then the old goes.
+    renameNoteFile(text, "Old.txt", "New.txt", false, false, [&] {
+        EXPECT_EQ(dir.read("Text Files/Old.txt"), "the text");
+        EXPECT_EQ(dir.read("Text Files/New.txt"), "the text");
+    });
+    EXPECT_EQ(files(), std::set<std::string>{"New.txt"});
+
+    // Shared: a copy of its own, the old file stays for the other node, and a
+    // later save of the renamed note leaves it alone.
+    renameNoteFile(text, "New.txt", "Mine.txt", true, true, [] {});
+    EXPECT_EQ(files(), (std::set<std::string>{"New.txt", "Mine.txt"}));
+    writeNoteFile(text + "Mine.txt", "changed");
+    EXPECT_EQ(dir.read("Text Files/New.txt"), "the text");
+
+    // A tree that cannot be written: the new name goes again, the old stays.
+    EXPECT_THROW(renameNoteFile(text, "Mine.txt", "Third.txt", false, false,
+                                [] { throw RecordFileError("NFile.Open 'ztree.dat' Error 13"); }),
+                 RecordFileError);
+    EXPECT_EQ(files(), (std::set<std::string>{"New.txt", "Mine.txt"}));
+
+    // A name that is taken already is never replaced.
+    EXPECT_THROW(renameNoteFile(text, "Mine.txt", "New.txt", true, false, [] { ADD_FAILURE(); }), NoteFileError);
+    EXPECT_EQ(dir.read("Text Files/New.txt"), "the text");
+
+    // A note never saved has no file to move: only the tree is written.
+    bool written = false;
+    renameNoteFile(text, "Unsaved.txt", "Later.txt", false, false, [&] { written = true; });
+    EXPECT_TRUE(written);
+    EXPECT_EQ(files(), (std::set<std::string>{"New.txt", "Mine.txt"}));
+}
+
+TEST_F(NoteFileTest, ANewNoteFileNeverReplacesAnything)
+{
+    const std::string text = dir.file("Text Files/");
+    dir.write("Text Files/Note (copy).txt", "first");
+    const auto taken = [](const std::string& s) { return s == "Note (copy)2.txt"; }; // a node's, not on disk yet
+    EXPECT_EQ(writeNewNoteFile(text, "Note (copy)", "second", taken), "Note (copy)3.txt");
+    EXPECT_EQ(dir.read("Text Files/Note (copy).txt"), "first");
+    EXPECT_EQ(dir.read("Text Files/Note (copy)3.txt"), "second");
+    EXPECT_FALSE(dir.exists("Text Files/Note (copy)2.txt"));
+}
+
+TEST_F(NoteFileTest, FingerprintTellsAnotherContentFromANewTimeStamp)
+{
+    const std::string p = dir.file("n.txt");
+    EXPECT_FALSE(noteFingerprint(p).exists);
+    dir.write("n.txt", "one");
+    NoteText n;
+    ASSERT_TRUE(readNoteFile(p, n));
+    EXPECT_TRUE(n.fingerprint.exists);
+    EXPECT_TRUE(noteFingerprint(p).sameContent(n.fingerprint));
+    {
+        QFile f(QString::fromStdString(p));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+    }
+    const NoteFingerprint touched = noteFingerprint(p);
+    EXPECT_NE(touched.modifiedNs, n.fingerprint.modifiedNs);
+    EXPECT_TRUE(touched.sameContent(n.fingerprint));
+    dir.write("n.txt", "two"); // same size, other bytes
+    EXPECT_FALSE(noteFingerprint(p).sameContent(n.fingerprint));
 }
 
 } // namespace

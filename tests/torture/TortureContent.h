@@ -28,3 +28,14 @@ inline std::string tortureNote(int which)
 }
 
 constexpr const char* tortureNoteName = "Note.txt";
+
+// The rename torture: a tree whose last node's file is renamed back and forth
+// between these two names; the note keeps tortureNote(0).
+constexpr const char* tortureRenameNames[2] = {"Before.txt", "After.txt"};
+
+inline std::vector<TreeRow> tortureRenameTree(int which)
+{
+    std::vector<TreeRow> rows = tortureTree(0);
+    rows.push_back({0, "Renamed", tortureRenameNames[which]});
+    return rows;
+}

@@ -1,5 +1,6 @@
 // The real program in a process of its own: it keeps its data beside its
 // executable, so each test copies it into a scratch folder and runs it there.
+#include "support/ByteCases.h"
 #include "support/TempDir.h"
 
 #include "core/storage/TreeFile.h"
@@ -96,6 +97,21 @@ TEST(Process, ASecondStartOnAnOpenNotebookEndsWithoutWriting)
     EXPECT_EQ(run.p.state(), QProcess::Running);
     EXPECT_FALSE(run.dir.exists("ztree.dat"));
     ASSERT_TRUE(run.stop(SIGTERM));
+}
+
+// Opened on a note and ended, the real program leaves every byte of it.
+TEST(Process, ANoteOpenedAndLeftUneditedKeepsItsBytes)
+{
+    for (const ByteCase& c : byteCases) {
+        SCOPED_TRACE(c.name);
+        ProcessRun run;
+        writeTreeFile(run.dir.file("ztree.dat"), {{0, "Case", "Case.txt"}, {0, "Other", "Other.txt"}});
+        run.dir.write("Text Files/Case.txt", c.bytes);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.stop(SIGTERM));
+        EXPECT_EQ(run.dir.read("Text Files/Case.txt"), c.bytes);
+        EXPECT_FALSE(run.dir.exists("Text Files/Other.txt"));
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
+#include "core/platform/Encoding.h"
+#include "core/platform/Trash.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,9 +25,13 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -347,6 +354,52 @@ TEST_F(TreeEdit, ANoteThatCannotBeSavedOrLoadedKeepsTheSelectionAndTheText)
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("bbb"));
 }
 
+TEST_F(TreeEdit, ACaptionPastedPastTheTreeFilesLimitIsCutAndTheTreeReadsBackWhole)
+{
+    writeTreeFile(l.treePath, {{0, "Note", "Note.txt"}, {0, "After", "After.txt"}});
+    start();
+    // 60,000 bytes: 20,000 three-byte characters, as pasted.
+    QString pasted;
+    for (int i = 0; i < 20000; ++i)
+        pasted += QChar(0x20AC);
+    QApplication::clipboard()->setText(pasted);
+    run("renameAction");
+    QLineEdit* line = editor();
+    ASSERT_TRUE(line);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(line->text().size(), 19999); // 59,997 bytes: a whole character more would not fit
+    EXPECT_EQ(QToolTip::text(), NoteTree::captionCutNotice);
+    endEdit(Qt::Key_Return);
+
+    const TreeLoad load = readTreeFile(l.treePath);
+    EXPECT_TRUE(load.complete);
+    ASSERT_EQ(load.rows.size(), 2u);
+    EXPECT_EQ(load.rows[0].caption, screenToBytes(pasted.left(19999)));
+    EXPECT_EQ(load.rows[1], (TreeRow{0, "After", "After.txt"}));
+}
+
+// Two nodes naming one file (a tree file written elsewhere): the one renamed
+// gets a file of its own and the other keeps the text.
+TEST_F(TreeEdit, RenamingOneOfTwoNodesSharingAFileKeepsTheOthersText)
+{
+    writeTreeFile(l.treePath, {{0, "One", "Shared.txt"}, {0, "Two", "Shared.txt"}});
+    dir.write("Text Files/Shared.txt", "shared text");
+    start();
+    rename(QStringLiteral("Mine"));
+    EXPECT_EQ(node(0)->record.fileName, "Mine.txt");
+    EXPECT_EQ(noteFiles(), (std::set<std::string>{"Mine.txt", "Shared.txt"}));
+    w->m_editor->insertPlainText(QStringLiteral("edited "));
+    select(1);
+    EXPECT_EQ(note("Mine.txt"), "edited shared text");
+    EXPECT_EQ(note("Shared.txt"), "shared text");
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("shared text"));
+    const auto rows = readTreeFile(l.treePath).rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].fileName, "Mine.txt");
+    EXPECT_EQ(rows[1].fileName, "Shared.txt");
+}
+
 class TreeDelete : public TreeEdit {
 protected:
     void SetUp() override
@@ -469,6 +522,28 @@ TEST_F(TreeDelete, AFileAnotherNoteStillNamesIsKept)
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("shared"));
     remove([](QuestionBox* d) { click(d, "yesButton"); });
     EXPECT_FALSE(hasNote("Shared.txt"));
+}
+
+// Deleted notes go to the desktop's trash (the tests' own, see UiMain.cpp),
+// each with the information that puts it back.
+TEST_F(TreeDelete, DeletedNotesGoToTheTrashAndCanBePutBack)
+{
+    const std::string trash = homeTrashPath();
+    std::filesystem::remove_all(trash);
+    remove([](QuestionBox* d) { click(d, "yesButton"); });
+    EXPECT_EQ(noteFiles(), std::set<std::string>{"Misc.txt"});
+    for (const char* name : {"ToDo", "Work", "Deep", "Home"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(name) + ".txt";
+        std::ifstream info(trash + "/info/" + file + ".trashinfo");
+        std::string line, from;
+        while (std::getline(info, line))
+            if (line.rfind("Path=", 0) == 0)
+                from = QByteArray::fromPercentEncoding(QByteArray::fromStdString(line.substr(5))).toStdString();
+        EXPECT_EQ(from, path(file));
+        ASSERT_EQ(std::rename((trash + "/files/" + file).c_str(), from.c_str()), 0);
+        EXPECT_EQ(note(file), name);
+    }
 }
 
 TEST_F(TreeDelete, TheTeardownAtExitDeletesNoFile)

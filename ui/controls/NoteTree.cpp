@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <map>
@@ -206,9 +207,31 @@ void NoteTree::endCaptionEdit()
 bool NoteTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const bool started = QTreeWidget::edit(index, trigger, event);
-    if (started)
+    if (started) {
         m_editedNode = nodeOf(itemFromIndex(index));
+        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index))) {
+            // The line's own limit counts characters; the caption's counts the
+            // stored bytes, which is at least as many.
+            const int from = line->selectionStart(), length = line->selectionLength();
+            line->setMaxLength(maxRecordString);
+            if (from >= 0)
+                line->setSelection(from, length); // the new limit dropped it
+            connect(line, &QLineEdit::textEdited, this, [this, line](const QString& text) { capCaptionEdit(line, text); });
+        }
+    }
     return started;
+}
+
+void NoteTree::capCaptionEdit(QLineEdit* line, const QString& text)
+{
+    const std::string bytes = screenToBytes(text);
+    const std::string capped = capCaption(bytes);
+    if (capped.size() == bytes.size())
+        return;
+    const int caret = line->cursorPosition();
+    line->setText(bytesToScreen(capped));
+    line->setCursorPosition(std::min(caret, int(line->text().size())));
+    QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), captionCutNotice, line);
 }
 
 void NoteTree::commitData(QWidget* editor)

@@ -9,6 +9,7 @@
 // takes the drag and which cursor to show, and the release delivers the drop
 // there (m_onDrop). The drag may end over another tree control.
 #pragma once
+#include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
 #include "core/tree/TreeDrop.h"
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QLineEdit;
 class QMenu;
 class NoteTree;
 
@@ -34,6 +36,7 @@ public:
     QVariant data(int column, int role) const override;
 
 private:
+
     std::string m_caption;
 };
 
@@ -96,6 +99,10 @@ public:
     void endCaptionEdit();
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
+    // Shown by a caption edit cut to what the tree file can hold.
+    inline static const QString captionCutNotice
+        = QStringLiteral("A caption can hold at most 59999 bytes; the rest was cut off.");
+
 signals:
     void captionEdited(NoteNode* node, const QString& text);
 
@@ -108,6 +115,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    void capCaptionEdit(QLineEdit* line, const QString& text);
     static NoteTree* treeAt(const QPoint& global);
     void dragOverStep(const QPoint& global);
     void dropStep(const QPoint& global, int button);

@@ -10,9 +10,16 @@
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +70,9 @@ NoteSession::NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor
       m_locations(locations)
 {
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &NoteSession::currentNodeChanged);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &NoteSession::checkOutsideChange);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &NoteSession::checkOutsideChange);
 }
 
 NoteSession::~NoteSession()
@@ -126,20 +136,8 @@ void NoteSession::loadTree()
 
 std::optional<std::string> NoteSession::saveTree()
 {
-    if (readOnly())
-        return std::nullopt;
-    if (m_treeNeedsBackup) {
-        // The tree file was not read whole: its bytes are kept before the
-        // first save replaces them, and without a copy nothing replaces them.
-        if (const auto problem = backUpTreeFile(m_locations.treePath)) {
-            if (!m_forcedClose)
-                showErrorBox(m_window, bytesToScreen(*problem));
-            return problem;
-        }
-        m_treeNeedsBackup = false;
-    }
     try {
-        writeTreeFile(m_locations.treePath, m_tree->rows());
+        writeTree();
     } catch (const RecordFileError& e) {
         // A failed tree save is not shown; the tree in memory is unaffected.
         return std::string(e.what());
@@ -147,21 +145,152 @@ std::optional<std::string> NoteSession::saveTree()
     return std::nullopt;
 }
 
+void NoteSession::writeTree()
+{
+    if (readOnly())
+        return;
+    if (m_treeNeedsBackup) {
+        // The tree file was not read whole: its bytes are kept before the
+        // first save replaces them, and without a copy nothing replaces them.
+        if (const auto problem = backUpTreeFile(m_locations.treePath)) {
+            if (!m_forcedClose)
+                showErrorBox(m_window, bytesToScreen(*problem));
+            throw RecordFileError(*problem);
+        }
+        m_treeNeedsBackup = false;
+    }
+    writeTreeFile(m_locations.treePath, m_tree->rows());
+}
+
 void NoteSession::loadNoteText(const std::string& path)
 {
     NoteText note;
     readNoteFile(path, note);
-    m_editor->setPlainText(note.text);
+    showNote(note);
+    watchNote(path);
+}
+
+void NoteSession::showNote(const NoteText& note)
+{
+    m_editor->setPlainText(toDocumentText(note.text, m_standIns));
     m_noteIsCp1252 = note.cp1252;
+    m_noteIsUtf16 = note.utf16;
+    m_heldText = editorNoteText();
+    m_heldFile = note.fingerprint;
     m_editor->document()->setModified(false);
 }
 
-void NoteSession::saveNoteText(const std::string& path)
+QString NoteSession::editorNoteText() const
+{
+    // Not toPlainText(): it turns no-break spaces into spaces and U+2028 into
+    // line breaks.
+    return fromDocumentText(m_editor->document()->toRawText(), m_standIns);
+}
+
+void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
 {
     if (readOnly())
         return;
-    writeNoteFile(path, encodeNote(m_editor->toPlainText(), m_noteIsCp1252));
+    const QString text = editorNoteText();
+    const bool edited = text != m_heldText;
+    // A note is written only when its text was changed here; one without a
+    // file gets its file.
+    if (!edited && pathExists(path)) {
+        m_editor->document()->setModified(false);
+        return;
+    }
+    const NoteFingerprint disk = noteFingerprint(path);
+    if (edited && disk.exists && !disk.sameContent(m_heldFile)) {
+        // Changed here and by another program: the version not chosen is kept
+        // as a new file beside the note.
+        const bool keepOurs = mayAsk ? askKeepQuilletText(path) : false;
+        std::string name = path.substr(m_locations.textFilesPath.size());
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+            name.resize(name.size() - 4);
+        const auto taken = [this](const std::string& s) { return fileNameHeldByOtherNode(s, nullptr); };
+        if (keepOurs) {
+            std::string theirs;
+            if (readWholeFile(path, theirs) != 0)
+                throw NoteFileError("Cannot open file " + path);
+            writeNewNoteFile(m_locations.textFilesPath, fileNameBase(name + " (changed outside Quillet)"), theirs, taken);
+        } else {
+            writeNewNoteFile(m_locations.textFilesPath, fileNameBase(name + " (Quillet's text)"),
+                             encodeNote(text, m_noteIsCp1252, m_noteIsUtf16), taken);
+            const int caret = m_editor->textCursor().position();
+            loadNoteText(path);
+            QTextCursor c = m_editor->textCursor();
+            c.setPosition(std::min(caret, m_editor->document()->characterCount() - 1));
+            m_editor->setTextCursor(c);
+            return;
+        }
+    }
+    writeNoteFile(path, encodeNote(text, m_noteIsCp1252, m_noteIsUtf16));
+    m_heldText = text;
+    m_heldFile = noteFingerprint(path);
     m_editor->document()->setModified(false);
+    watchNote(path);
+}
+
+bool NoteSession::askKeepQuilletText(const std::string& path)
+{
+    const QScopedValueRollback asking(m_asking, true);
+    setWaitCursor(false);
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(appTitle),
+                    bytesToScreen(path)
+                        + QStringLiteral("\n\nThis note was changed by another program after Quillet loaded it, and "
+                                         "its text was also changed here.\n\nKeep Quillet's text, or load the "
+                                         "file's? The text not kept is saved beside the note as a copy."),
+                    QMessageBox::NoButton, m_window);
+    QPushButton* ours = box.addButton(QStringLiteral("Keep Quillet's Text"), QMessageBox::AcceptRole);
+    ours->setObjectName(QStringLiteral("keepQuilletTextButton"));
+    QPushButton* theirs = box.addButton(QStringLiteral("Load the File's Text"), QMessageBox::RejectRole);
+    theirs->setObjectName(QStringLiteral("loadFileTextButton"));
+    box.setDefaultButton(ours);
+    box.setEscapeButton(ours);
+    box.exec();
+    return box.clickedButton() != theirs;
+}
+
+void NoteSession::watchNote(const std::string& path)
+{
+    // The folder too: a file replaced by another program's save, or made
+    // where there was none, is seen there.
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(m_locations.textFilesPath));
+    if (path != m_watchedPath && !m_watcher->files().isEmpty())
+        m_watcher->removePaths(m_watcher->files());
+    m_watchedPath = path;
+    if (!m_watcher->files().contains(file) && pathExists(path))
+        m_watcher->addPath(file);
+    if (m_watcher->directories().isEmpty() && pathExists(m_locations.textFilesPath))
+        m_watcher->addPath(folder);
+}
+
+void NoteSession::checkOutsideChange()
+{
+    if (m_asking || m_switching || !m_heldNode || m_tree->selected() != m_heldNode)
+        return;
+    const std::string path = notePath(m_heldNode);
+    watchNote(path);
+    const NoteFingerprint disk = noteFingerprint(path);
+    // An edited note is asked about at its next save; a removed file leaves
+    // the text in the editor.
+    if (!disk.exists || disk.sameContent(m_heldFile) || editorNoteText() != m_heldText)
+        return;
+    NoteText note;
+    try {
+        if (!readNoteFile(path, note))
+            return;
+    } catch (const NoteFileError&) {
+        return; // unreadable for now: the text shown stays
+    }
+    const int caret = m_editor->textCursor().position();
+    const int scroll = m_editor->verticalScrollBar()->value();
+    showNote(note);
+    QTextCursor c = m_editor->textCursor();
+    c.setPosition(std::min(caret, m_editor->document()->characterCount() - 1));
+    m_editor->setTextCursor(c);
+    m_editor->verticalScrollBar()->setValue(scroll);
 }
 
 bool NoteSession::saveCurrentNote()
@@ -189,13 +318,15 @@ bool NoteSession::saveAtClose()
     if (!m_heldNode || m_tree->selected() != m_heldNode)
         return true;
     try {
-        saveNoteText(notePath(m_heldNode));
+        // Nobody may be there to answer: a note changed on both sides keeps
+        // the file's text, and Quillet's goes beside it.
+        saveNoteText(notePath(m_heldNode), false);
         return true;
     } catch (const NoteFileError& e) {
         // Only a close that could not be refused gets here with a failing save.
         std::fprintf(stderr, "Quillet: %s\n", e.what());
     }
-    const std::string bytes = encodeNote(m_editor->toPlainText(), m_noteIsCp1252);
+    const std::string bytes = encodeNote(editorNoteText(), m_noteIsCp1252, m_noteIsUtf16);
     try {
         const std::string rescue
             = rescueNoteText(m_locations.programDir, m_heldNode->record.fileName, bytes, std::time(nullptr));
@@ -215,9 +346,7 @@ bool NoteSession::saveAtClose()
 
 void NoteSession::holdEmptyNote(NoteNode* node)
 {
-    m_editor->clear();
-    m_noteIsCp1252 = false;
-    m_editor->document()->setModified(false);
+    showNote(NoteText());
     m_heldNode = node;
 }
 
@@ -230,6 +359,8 @@ void NoteSession::releaseNodes(const std::vector<NoteNode*>& nodes)
 void NoteSession::showNotePath(const NoteNode* node)
 {
     m_statusLabel->setText(bytesToScreen(notePath(node)));
+    if (node == m_heldNode)
+        watchNote(notePath(node));
 }
 
 void NoteSession::deliverPendingLoad()

@@ -5,6 +5,7 @@
 // load and save, and the autosave.
 #pragma once
 #include "core/storage/DataLocations.h"
+#include "core/storage/NoteFile.h"
 
 #include <QEvent>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QFileSystemWatcher;
 class QLabel;
 class QPlainTextEdit;
 class QTreeWidgetItem;
@@ -57,13 +59,25 @@ public:
     // empty; while read-only, no note, tree or other file is written.
     const std::string& readOnlyReason() const { return m_readOnlyReason; }
     bool readOnly() const { return !m_readOnlyReason.empty(); }
+    // Writes the tree file; throws RecordFileError.
+    void writeTree();
     // Adds a node with a free file name for caption, as the last child of
     // parent or at the end of the top level.
     NoteNode* addNote(NoteNode* parent, const std::string& caption);
     bool fileNameHeldByOtherNode(const std::string& name, const NoteNode* except) const;
 
     void loadNoteText(const std::string& path);
-    void saveNoteText(const std::string& path); // throws NoteFileError
+    // Writes the editor's text into the file at path only when it was changed
+    // in Quillet since it was loaded or saved, or when no file is there yet.
+    // A file changed on disk since then as well is never overwritten unasked:
+    // the user chooses which text stays (with mayAsk false, the file's), and
+    // the other is kept as a new file beside it. Throws NoteFileError.
+    void saveNoteText(const std::string& path, bool mayAsk = true);
+    // The note's text as the editor holds it, every character kept.
+    QString editorNoteText() const;
+    // The held note's file on disk is checked now, as its watch does: an
+    // unedited note follows a change made by another program.
+    void checkOutsideChange();
     // Saves the note in the editor into the selected node's file. False when
     // the save failed; the error has been shown.
     bool saveCurrentNote();
@@ -95,6 +109,10 @@ private:
     bool leaveNote(NoteNode* leaving);
     void showSelectedNote();
     void setWaitCursor(bool on);
+    void showNote(const NoteText& note);
+    void watchNote(const std::string& path);
+    // Asks whether Quillet's text or the file's stays; true for Quillet's.
+    bool askKeepQuilletText(const std::string& path);
 
     QWidget* m_window;
     NoteTree* m_tree;
@@ -108,6 +126,13 @@ private:
     bool m_switching = false;       // a selection change of our own is under way
     bool m_waitCursor = false;
     bool m_noteIsCp1252 = false;    // the note in the editor was read as Windows-1252
+    bool m_noteIsUtf16 = false;     // or as UTF-16LE
+    DocumentStandIns m_standIns;    // how the note's unholdable characters are shown
+    QString m_heldText;             // the note's text as last loaded or saved
+    NoteFingerprint m_heldFile;     // its file then
+    QFileSystemWatcher* m_watcher;  // the held note's file and its folder
+    std::string m_watchedPath;
+    bool m_asking = false;          // the question about an outside change is open
     bool m_treeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
     std::string m_readOnlyReason;   // why the notebook is read-only; empty when it may be written
 };

@@ -2,16 +2,19 @@
 
 #include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
+#include "core/platform/Trash.h"
+#include "core/storage/NoteFile.h"
+#include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
 #include "core/tree/TreeDrop.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/QuestionBox.h"
 #include "ui/main/NoteSession.h"
+#include "ui/WindowHelpers.h"
 
 #include <QLabel>
 #include <QTimer>
 
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -91,7 +94,8 @@ void TreeCommands::captionEdited(NoteNode* node, const QString& text)
     if (m_session->readOnly())
         return; // a read-only notebook's tree and files stay as they are
     // A caption the user left as it was keeps its bytes.
-    std::string caption = text == bytesToScreen(node->caption()) ? node->caption() : screenToBytes(text);
+    // Cut to what the tree file can hold: the edit line already keeps to it.
+    std::string caption = text == bytesToScreen(node->caption()) ? node->caption() : capCaption(screenToBytes(text));
     if (caption.empty())
         caption = "New Folder";
     node->setCaption(caption);
@@ -108,12 +112,30 @@ void TreeCommands::captionEdited(NoteNode* node, const QString& text)
     const std::string newName = freeFileName(fileNameBase(caption), textFiles, [&](const std::string& s) {
         return m_session->fileNameHeldByOtherNode(s, node);
     });
-    std::error_code ignored;
-    std::filesystem::rename(m_session->notePath(node), textFiles + newName, ignored);
-    node->record.fileName = newName;
+    // The new name is given before the tree names it and the old one goes only
+    // after, so a crash at any moment leaves the tree naming a file with the
+    // text. A file another node also names stays that node's, and this node
+    // gets a copy of its own.
+    const std::string oldName = node->record.fileName;
+    const bool shared = m_session->fileNameHeldByOtherNode(oldName, node);
+    try {
+        renameNoteFile(textFiles, oldName, newName, shared, shared, [&] {
+            node->record.fileName = newName;
+            try {
+                m_session->writeTree();
+            } catch (...) {
+                node->record.fileName = oldName;
+                throw;
+            }
+        });
+    } catch (const RecordFileError&) {
+        // A failed tree save is not reported; the note keeps its old file.
+    } catch (const NoteFileError& e) {
+        showErrorBox(m_window, bytesToScreen(e.what()));
+        m_session->saveTree();
+    }
     if (m_tree->selected() == node)
         m_session->showNotePath(node);
-    m_session->saveTree();
 }
 
 void TreeCommands::deleteNote()
@@ -149,8 +171,13 @@ void TreeCommands::removeNoteFile(NoteNode* node)
 {
     // A tree file written elsewhere may give two nodes one file name: a file
     // that a remaining node still names holds that node's text and stays.
-    if (!m_session->closing() && !m_session->fileNameHeldByOtherNode(node->record.fileName, nullptr))
-        removeFile(m_session->notePath(node));
+    // The file goes to the desktop's trash, from where it can be put back;
+    // where there is no trash to be had it is deleted.
+    if (!m_session->closing() && !m_session->fileNameHeldByOtherNode(node->record.fileName, nullptr)) {
+        const std::string path = m_session->notePath(node);
+        if (!moveToTrash(path))
+            removeFile(path);
+    }
 }
 
 void TreeCommands::dragOver(QObject* source, int x, int y, bool& accept, short& cursor)

@@ -1,0 +1,183 @@
+// A note's file changes only when its text was changed in Quillet: every byte
+// of an unedited note stays, an edited one keeps every character not edited,
+// and a change another program makes to the file is followed or, when the
+// note was edited here too, never overwritten without the user's choice.
+#include "support/ByteCases.h"
+#include "support/TempDir.h"
+#include "support/UiHelpers.h"
+
+#include "core/storage/DataLocations.h"
+#include "core/storage/OptionsFile.h"
+#include "core/storage/TreeFile.h"
+#include "ui/controls/NoteTree.h"
+#include "ui/main/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+
+namespace {
+
+class NoteIntegrity : public ::testing::Test {
+protected:
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::unique_ptr<MainWindow> w;
+
+    void start()
+    {
+        w = std::make_unique<MainWindow>(l, options, QStringList());
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    void exit()
+    {
+        w->close();
+        w.reset();
+    }
+    NoteNode* node(int index) { return w->m_tree->nodesInOrder().at(size_t(index)); }
+    void select(int index)
+    {
+        w->m_tree->setCurrentItem(node(index));
+        QCoreApplication::processEvents();
+    }
+    std::string note(const std::string& name) { return dir.read("Text Files/" + name); }
+    std::set<std::string> noteFiles()
+    {
+        std::set<std::string> out;
+        for (const QString& f : QDir(QString::fromStdString(l.textFilesPath)).entryList(QDir::Files))
+            out.insert(QFile::encodeName(f).toStdString());
+        return out;
+    }
+    // Another program saves the file as most editors do: aside, then renamed over it.
+    void saveElsewhere(const std::string& name, const std::string& bytes)
+    {
+        dir.write("elsewhere.tmp", bytes);
+        ASSERT_EQ(std::rename(dir.file("elsewhere.tmp").c_str(), (l.textFilesPath + name).c_str()), 0);
+    }
+};
+
+TEST_F(NoteIntegrity, NotesKeepTheirBytesUneditedAndEveryCharacterNotEdited)
+{
+    std::vector<TreeRow> rows;
+    for (size_t i = 0; i < std::size(byteCases); ++i) {
+        rows.push_back({0, byteCases[i].name, std::to_string(i) + ".txt"});
+        dir.write("Text Files/" + std::to_string(i) + ".txt", byteCases[i].bytes);
+    }
+    writeTreeFile(l.treePath, rows);
+    start();
+    // Each opened and left unedited, then Save, and the exit.
+    for (size_t i = 0; i < rows.size(); ++i)
+        select(int(i));
+    select(0);
+    w->findChild<QAction*>(QStringLiteral("saveAction"))->trigger();
+    exit();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(byteCases[i].name);
+        EXPECT_EQ(note(rows[i].fileName), byteCases[i].bytes);
+    }
+
+    // Typed at: what was not edited survives.
+    start();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        select(int(i));
+        w->m_editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(w->m_editor, Qt::Key_X);
+    }
+    select(0);
+    exit();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(byteCases[i].name);
+        EXPECT_EQ(note(rows[i].fileName), byteCases[i].edited);
+    }
+}
+
+TEST_F(NoteIntegrity, AnUneditedNoteFollowsItsFileAndNeverOverwritesIt)
+{
+    writeTreeFile(l.treePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
+    dir.write("Text Files/A.txt", "one\r\ntwo\r\n");
+    dir.write("Text Files/B.txt", "bee");
+    start();
+    QTextCursor c = w->m_editor->textCursor();
+    c.setPosition(5);
+    w->m_editor->setTextCursor(c);
+
+    // Rewritten in place, then replaced by another program's save.
+    dir.write("Text Files/A.txt", "one\r\nTWO\r\nthree\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w->m_editor->toPlainText(), QStringLiteral("one\nTWO\nthree\n"), 5000);
+    EXPECT_EQ(w->m_editor->textCursor().position(), 5);
+    saveElsewhere("A.txt", "1\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w->m_editor->toPlainText(), QStringLiteral("1\n"), 5000);
+    EXPECT_EQ(w->m_editor->textCursor().position(), 2); // kept where it can be
+
+    // Changed and left before the watch reported it: still not written.
+    saveElsewhere("A.txt", "latest");
+    select(1);
+    EXPECT_EQ(note("A.txt"), "latest");
+    select(0);
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("latest"));
+    saveElsewhere("A.txt", "at exit");
+    exit();
+    EXPECT_EQ(note("A.txt"), "at exit");
+    EXPECT_EQ(noteFiles(), (std::set<std::string>{"A.txt", "B.txt"}));
+}
+
+TEST_F(NoteIntegrity, ChangedOnBothSidesNeitherTextIsLostWhateverTheAnswer)
+{
+    const struct {
+        const char* name;
+        const char* button; // nullptr: a forced close, where nobody can answer
+        std::string kept, copyName, copy;
+    } cases[] = {
+        // A copy of that name is there already: the new one takes the next name.
+        {"keep Quillet's", "keepQuilletTextButton", "mine: original", "A (changed outside Quillet)2.txt", "theirs"},
+        {"load the file's", "loadFileTextButton", "theirs", "A (Quillet's text).txt", "mine: original"},
+        {"forced close", nullptr, "theirs", "A (Quillet's text).txt", "mine: original"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QString::fromStdString(l.textFilesPath)).removeRecursively();
+        writeTreeFile(l.treePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
+        dir.write("Text Files/A.txt", "original");
+        dir.write("Text Files/A (changed outside Quillet).txt", "an older copy, kept");
+        start();
+        w->m_editor->moveCursor(QTextCursor::Start);
+        w->m_editor->insertPlainText(QStringLiteral("mine: "));
+        saveElsewhere("A.txt", "theirs");
+        QTest::qWait(100); // the watch has reported it: an edited note is not reloaded
+        EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("mine: original"));
+
+        QString title, text;
+        if (c.button) {
+            onNextModal([&](QWidget* m) {
+                auto* box = qobject_cast<QMessageBox*>(m);
+                ASSERT_TRUE(box);
+                title = box->windowTitle();
+                text = box->text();
+                box->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+            });
+            select(1);
+            EXPECT_EQ(title, QStringLiteral("Quillet"));
+            EXPECT_TRUE(text.startsWith(QString::fromStdString(l.textFilesPath + "A.txt")));
+            EXPECT_EQ(w->m_tree->selected(), node(1));
+        } else {
+            w->forceClose();
+        }
+        exit();
+        EXPECT_EQ(note("A.txt"), c.kept);
+        EXPECT_EQ(note(c.copyName), c.copy);
+        EXPECT_EQ(note("A (changed outside Quillet).txt"), "an older copy, kept");
+    }
+}
+
+} // namespace
