@@ -104,8 +104,7 @@ int main(int argc, char** argv)
             return;
         }
         // A box shown while the window is made is not waited for.
-        for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
-            QApplication::activeModalWidget()->close();
+        closeModalWindows();
     });
 
     const FormatSettings formats = systemFormatSettings();

@@ -1,5 +1,7 @@
 #include "ui/WindowHelpers.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -57,6 +59,22 @@ void showErrorBox(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(appTitle), text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void closeModalWindows()
+{
+    // Each one's own event loop ends once control goes back to it.
+    for (int i = 0; i < 20; ++i) {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else
+            w->close();
+        if (w->isVisible())
+            w->hide();
+    }
 }
 
 QFont makeFont(const std::string& name, int32_t pointSize, uint8_t look)

@@ -31,6 +31,10 @@ void setFixedDialog(QWidget* dlg, int clientWidth, int clientHeight);
 // The error box, captioned "Quillet".
 void showErrorBox(QWidget* parent, const QString& text);
 
+// Closes every open modal window, the innermost first, as if cancelled: at a
+// close that may not be refused nobody may be there to answer them.
+void closeModalWindows();
+
 // A font from its stored name bytes, size in points and style set, and back.
 QFont makeFont(const std::string& name, int32_t pointSize, uint8_t look);
 void readFont(const QFont& font, std::string& name, int32_t& pointSize, uint8_t& look);

@@ -45,6 +45,18 @@ struct ProgramRun {
         if (screen) {
             env.insert(QStringLiteral("DISPLAY"), screen->display());
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            // Under the sanitizers, two reports come from the system's X
+            // libraries, not from the program: xkbcommon hands strndup a buffer
+            // without a NUL (which strict_string_checks flags), and libdbus keeps
+            // one allocation to the end. Both are let through for these runs only.
+            if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
+                env.insert(QStringLiteral("ASAN_OPTIONS"),
+                           env.value(QStringLiteral("ASAN_OPTIONS"))
+                               .replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0")));
+                tmp.write("lsan.supp", "leak:libdbus-1.so\n");
+                env.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("suppressions=") + QString::fromStdString(tmp.file("lsan.supp")));
+            }
         } else {
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         }
@@ -251,8 +263,19 @@ TEST_P(SignalEnd, OnAFullDiskTheTextGoesToARescueFileNamedAtTheNextStart)
     ASSERT_TRUE(run.start(onAFullDisk(unshare, run)));
     ASSERT_TRUE(typeIntoEditor(screen, run, QStringLiteral("typed onto a full disk")));
 
-    // Nothing can be written in the notebook: the program ends by itself (no
-    // box waits for an answer), non-zero, and says where the text went.
+    // File > Exit cannot save the note: its error box shows and the window stays.
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QTest::qWait(300);
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("x")});
+    QTest::qWait(1000);
+    EXPECT_EQ(screen.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                              QString::number(run.p.processId()), QStringLiteral("--name"), QStringLiteral("^Quillet$")})
+                  .count('\n'),
+              2); // the window and the error box
+
+    // Then the signal: nothing can be written in the notebook, and the program
+    // ends by itself all the same (the open box is not waited for, and none
+    // shows for the options), non-zero, saying where the text went.
     ASSERT_TRUE(run.endsWith(GetParam().number, 1)) << run.err.constData();
     const QStringList rescued = run.entries(run.state, QStringLiteral("Quillet"))
                                     .filter(QRegularExpression(QStringLiteral("_ToDo_.*\\.txt$")));

@@ -366,11 +366,12 @@ void MainWindow::closeEvent(QCloseEvent* e)
     // A close the user asked for keeps the window open when the note cannot be
     // saved, so nothing typed is lost; a forced close ends all the same.
     if (!m_forcedClose) {
-        if (!m_session->saveCurrentNote()) {
+        if (m_session->saveCurrentNote())
+            m_noteSaved = true;
+        else if (!m_forcedClose) { // a forced close may have come while the error box was open
             e->ignore();
             return;
         }
-        m_noteSaved = true;
     }
     m_session->setClosing(true);
     e->accept();
@@ -381,6 +382,10 @@ void MainWindow::forceClose()
 {
     m_forcedClose = true;
     m_session->setForcedClose();
+    // A box left open would hold the close up. Closing them also lets a close
+    // already under way (an Exit whose save failed) go on, now forced; close()
+    // itself does nothing then.
+    closeModalWindows();
     close();
 }
 
