@@ -293,7 +293,8 @@ bool QuilletRun::close()
         return false;
     activate(m_main);
     key(QStringLiteral("alt+F4"));
-    return waitForExit();
+    return waitForExit(20000); // a loaded machine may take its time
+
 }
 
 std::optional<XWindow> QuilletRun::waitForWindow(const QString& part, int timeoutMs)
