@@ -113,7 +113,7 @@ int main(int argc, char** argv)
                 {virtualDesktop(), formats.shortDatePattern, formats.longTimePattern});
 
     QApplication::setApplicationName(QString::fromLatin1(appTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(appTitle));
+    // No display name: the window system would append it to every title.
     QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
     QApplication::setWindowIcon(programIcon());
 
@@ -157,6 +157,10 @@ int main(int argc, char** argv)
         } else {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet - Problem"), bytesToScreen(*problem),
                             QMessageBox::Ok);
+            // No window is left to own it, and an owned box would have no
+            // minimise or maximise box either.
+            box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                               | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
             box.exec();
         }
     }

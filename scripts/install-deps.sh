@@ -7,6 +7,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation poppler-utils xvfb xauth xdotool
+  openbox x11-utils x11-apps
   hyperfine time
   cups cups-client printer-driver-cups-pdf
 )

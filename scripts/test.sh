@@ -45,7 +45,9 @@ cmake --build "$here/build-asan" -j"$jobs"
 # Every report ends the process that made it, so the test fails.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-ctest --test-dir "$here/build-asan" --output-on-failure --repeat until-pass:2 -j"$jobs"
+# The end-to-end desktop tests (label "desktop") ran in step 2; they drive the
+# same code through X and would only be slow here.
+ctest --test-dir "$here/build-asan" --output-on-failure --repeat until-pass:2 -j"$jobs" -LE desktop
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 step "5/6 build the fuzz targets with clang"

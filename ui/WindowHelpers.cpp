@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 #include <QFontDatabase>
@@ -20,23 +22,88 @@ DesktopRect virtualDesktop()
     return {r.left(), r.top(), r.width(), r.height()};
 }
 
+namespace {
+
+QMargins marginsBetween(const QRect& frame, const QRect& client)
+{
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+bool frameKnown(const QWidget* w)
+{
+    return w->frameGeometry() != w->geometry() || (w->windowFlags() & Qt::FramelessWindowHint);
+}
+
+} // namespace
+
+QMargins frameMargins(const QWidget* w)
+{
+    if (frameKnown(w))
+        return marginsBetween(w->frameGeometry(), w->geometry());
+    const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (!owner || !frameKnown(owner))
+        return {};
+    return marginsBetween(owner->frameGeometry(), owner->geometry());
+}
+
+QRect outerGeometry(const QWidget* w)
+{
+    return w->geometry().marginsAdded(frameMargins(w));
+}
+
+void moveFrameTo(QWidget* w, const QPoint& p)
+{
+    // Before the window exists Qt takes a top-level's position as its frame's,
+    // and once framed it accounts for the frame itself; in between (shown,
+    // not framed yet) the client is placed where the frame will leave it.
+    if (!w->testAttribute(Qt::WA_WState_Created) || frameKnown(w)) {
+        w->move(p);
+        return;
+    }
+    const QMargins m = frameMargins(w);
+    w->move(p + QPoint(m.left(), m.top()));
+}
+
+namespace {
+
+constexpr int frameWaitTries = 100;
+constexpr int frameWaitStep = 20; // ms
+
+void waitForFrame(QPointer<QWidget> w, std::function<void()> act, int triesLeft)
+{
+    if (!w)
+        return;
+    if (frameKnown(w)) {
+        act();
+        return;
+    }
+    if (triesLeft > 0)
+        QTimer::singleShot(frameWaitStep, w, [w, act = std::move(act), triesLeft]() mutable {
+            waitForFrame(w, std::move(act), triesLeft - 1);
+        });
+}
+
+} // namespace
+
+void whenFramed(QWidget* w, std::function<void()> act)
+{
+    waitForFrame(w, std::move(act), frameWaitTries);
+}
+
 void centreOverOwner(QWidget* dlg, const QWidget* owner)
 {
-    const QRect o = owner->frameGeometry();
-    QSize d = dlg->frameGeometry().size();
-    // A window not yet framed by the window manager reports its client size;
-    // its frame will be like its owner's.
-    if (d == dlg->size() && !(dlg->windowFlags() & Qt::FramelessWindowHint))
-        d += o.size() - owner->size();
-    dlg->move(centreOver(o.left(), o.width(), d.width()), centreOver(o.top(), o.height(), d.height()));
+    const QRect o = outerGeometry(owner);
+    const QSize d = outerGeometry(dlg).size();
+    moveFrameTo(dlg, {centreOver(o.left(), o.width(), d.width()), centreOver(o.top(), o.height(), d.height())});
 }
 
 void keepOnDesktop(QWidget* w)
 {
-    const QRect f = w->frameGeometry();
+    const QRect f = outerGeometry(w);
     int32_t left = f.left(), top = f.top();
     fitWindowToDesktop(left, top, f.width(), f.height(), virtualDesktop());
-    w->move(left, top);
+    moveFrameTo(w, {left, top});
 }
 
 QFont dialogFont()

@@ -6,7 +6,12 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -15,6 +20,20 @@ inline const char* const appTitle = "Quillet";
 
 // The virtual desktop (all screens).
 DesktopRect virtualDesktop();
+
+// The frame the window manager puts around w. The window manager frames a
+// window only once it is shown, so until then the frame of the window that
+// w belongs to (its owner's window) stands for it.
+QMargins frameMargins(const QWidget* w);
+// w's outer bounds, frame included, with the frame as frameMargins gives it.
+QRect outerGeometry(const QWidget* w);
+// Moves w so that its outer top-left corner is at p.
+void moveFrameTo(QWidget* w, const QPoint& p);
+
+// Calls act once the window manager has framed w: at once when its frame is
+// known, else as soon as it is (looked for every 20 ms for two seconds; never
+// where no window manager frames windows).
+void whenFramed(QWidget* w, std::function<void()> act);
 
 // Places dlg (outer size) centred over owner's outer bounds.
 void centreOverOwner(QWidget* dlg, const QWidget* owner);

@@ -3,6 +3,7 @@
 // editor, the files), the expand and scroll timers, leaving the tree, and the
 // right button's drag and menu.
 #include "support/TempDir.h"
+#include "support/UiHelpers.h"
 
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -76,11 +79,39 @@ protected:
         ADD_FAILURE() << "no node " << caption;
         return nullptr;
     }
+    // Where across a row a point lies: on the caption, right of the widest
+    // caption (outside the caption column), or near the tree's right edge.
+    enum class Across { Caption, RightOfWidest, NearRightEdge };
     // A point on a node's row, DY pixels below the row's top.
-    QPoint at(const std::string& caption, int dy = 8)
+    QPoint at(const std::string& caption, int dy = 8, Across x = Across::Caption)
     {
         const QRect r = tree()->visualItemRect(find(caption));
+        switch (x) {
+        case Across::Caption:
+            break;
+        case Across::RightOfWidest:
+            return {tree()->columnWidth(0) + 10, r.top() + dy};
+        case Across::NearRightEdge:
+            return {vp()->width() - 3, r.top() + dy};
+        }
         return {r.left() + 10, r.top() + dy};
+    }
+    // Every row is drawn as highlighted or not, whole: the pixel at the left
+    // of the row's indent area tells.
+    bool indentHighlighted(const std::string& caption)
+    {
+        const QImage image = vp()->grab().toImage();
+        const QRect r = tree()->visualItemRect(find(caption));
+        return image.pixelColor(2, r.center().y()) == tree()->palette().color(QPalette::Active, QPalette::Highlight);
+    }
+    // The highlighted row is the current node, and the editor and status line
+    // show that node's note.
+    void expectHighlightIsCurrent(const std::string& caption)
+    {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree()->selected(), find(caption));
+        EXPECT_EQ(tree()->selectedItems(), QList<QTreeWidgetItem*>{find(caption)});
+        EXPECT_EQ(w->statusText().toStdString(), l.textFilesPath + caption + ".txt");
     }
     QPoint belowLastRow() { return {30, vp()->height() - 40}; }
     int firstVisibleRow() { return tree()->indexOfTopLevelItem(tree()->itemAt(0, 0)); }
@@ -106,9 +137,9 @@ protected:
         QTest::mouseRelease(vp(), b, {}, p);
     }
     // Presses on a node, starts the drag on its own row, moves to To and drops.
-    void drag(const std::string& from, QPoint to, Qt::MouseButton b = Qt::LeftButton)
+    void drag(const std::string& from, QPoint to, Qt::MouseButton b = Qt::LeftButton, Across x = Across::Caption)
     {
-        const QPoint p = at(from, 3);
+        const QPoint p = at(from, 3, x);
         press(p, b);
         QCoreApplication::processEvents();
         move(p + QPoint(6, 0));
@@ -206,8 +237,10 @@ TEST_F(TreeDrag, ADropPutsTheNodeBeforeTheTargetInsideItOrAtTheEnd)
         {"the first node onto empty space stays first", "A", nullptr, 0, "A+(A1 A2(A2a)) B(B1) C"},
         {"onto its own descendant: nothing moves", "A", "A1", 8, "A+(A1 A2(A2a)) B(B1) C"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    for (const Across x : {Across::Caption, Across::RightOfWidest, Across::NearRightEdge}) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(int(x));
         QDir(QString::fromStdString(l.textFilesPath)).removeRecursively();
         start();
         find("A")->setExpanded(true);
@@ -216,7 +249,7 @@ TEST_F(TreeDrag, ADropPutsTheNodeBeforeTheTargetInsideItOrAtTheEnd)
         w->m_editor->setPlainText(QStringLiteral("typed"));
         w->m_editor->document()->setModified(true);
         dir.write("ztree.dat", "old");
-        drag(c.dragged, c.target ? at(c.target, c.dy) : belowLastRow());
+        drag(c.dragged, c.target ? at(c.target, c.dy, x) : belowLastRow(), Qt::LeftButton, x);
         EXPECT_EQ(shape(), c.shape);
         EXPECT_EQ(tree()->selected(), find(c.dragged));
         EXPECT_TRUE(find(c.dragged)->isSelected());
@@ -389,6 +422,117 @@ TEST_F(TreeDrag, ADragConfirmsACaptionEditInProgress)
     EXPECT_EQ(tree()->selected()->caption(), "Cee");
     EXPECT_EQ(tree()->selected()->record.fileName, "Cee.txt");
     release(p + QPoint(0, 5), Qt::RightButton);
+}
+
+// The caption column is only as wide as the widest caption; the rest of a
+// row still belongs to it: drag start, drop highlight and cursor, and the
+// right click's selection.
+TEST_F(TreeDrag, TheWholeWidthOfARowActsOnThatRow)
+{
+    auto* menu = [&] {
+        start();
+        return w->findChild<QMenu*>(QStringLiteral("treeMenu"));
+    }();
+    ASSERT_NE(menu, nullptr);
+    for (const Across x : {Across::Caption, Across::RightOfWidest, Across::NearRightEdge}) {
+        SCOPED_TRACE(int(x));
+        ASSERT_LT(tree()->columnWidth(0) + 10, vp()->width() - 3);
+        select("C");
+        const QPoint p = at("C", 3, x);
+        press(p);
+        EXPECT_TRUE(tree()->tracking());
+        move(p + QPoint(0, 6));
+        EXPECT_TRUE(tree()->dragging());
+        EXPECT_EQ(tree()->dropTarget(), find("C"));
+        EXPECT_EQ(appCursor(), CursorNodeChild);
+        move(at("B", 1, x));
+        EXPECT_EQ(tree()->dropTarget(), find("B"));
+        EXPECT_EQ(appCursor(), CursorNodeInsert);
+        // The drop target's row is drawn highlighted, indent included; the
+        // selected row is drawn plain meanwhile.
+        EXPECT_TRUE(indentHighlighted("B"));
+        EXPECT_FALSE(indentHighlighted("C"));
+        move(at("A", 9, x));
+        EXPECT_EQ(tree()->dropTarget(), find("A"));
+        EXPECT_EQ(appCursor(), CursorNodeChild);
+        release(at("A", 9, x));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shape(), "A+(A1 A2(A2a) C) B(B1)");
+        EXPECT_TRUE(indentHighlighted("C"));
+        tree()->moveTo(find("C"), find("B"), NoteTree::Attach::Add);
+
+        // A right click selects the row under it before its menu opens.
+        select("A");
+        press(at("B", 8, x), Qt::RightButton);
+        release(at("B", 8, x), Qt::RightButton);
+        EXPECT_TRUE(menu->isVisible());
+        menu->close();
+        expectHighlightIsCurrent("B");
+        // And a left click too.
+        press(at("C", 8, x));
+        release(at("C", 8, x));
+        expectHighlightIsCurrent("C");
+    }
+}
+
+TEST_F(TreeDrag, TheHighlightedRowIsAlwaysTheCurrentNote)
+{
+    start();
+    find("A")->setExpanded(true);
+    select("C");
+    // A press on the empty space below the rows, released there or over a row.
+    press(belowLastRow());
+    release(belowLastRow());
+    expectHighlightIsCurrent("C");
+    press(belowLastRow());
+    move(at("A1"));
+    release(at("A1"));
+    expectHighlightIsCurrent("C");
+    // A double click there neither.
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, belowLastRow());
+    expectHighlightIsCurrent("C");
+
+    // Collapsing the parent of the current node makes the parent current,
+    // through the ordinary switch: the note left is saved, the parent's loaded.
+    dir.write("Text Files/A.txt", "alpha");
+    select("A2");
+    w->m_editor->setPlainText(QStringLiteral("typed in A2"));
+    find("A")->setExpanded(false);
+    expectHighlightIsCurrent("A");
+    EXPECT_EQ(dir.read("Text Files/A2.txt"), "typed in A2");
+    EXPECT_EQ(w->m_editor->toPlainText().toStdString(), "alpha");
+    // A collapse that hides nothing current leaves the current node alone.
+    find("B")->setExpanded(true);
+    find("B")->setExpanded(false);
+    expectHighlightIsCurrent("A");
+
+    // A note that cannot be saved keeps the selection, the editor, the status
+    // line and the highlight, whatever tried to leave it: a click on a row,
+    // a click right of it, the keyboard, a collapse.
+    find("A")->setExpanded(true);
+    select("A2");
+    w->m_editor->setPlainText(QStringLiteral("precious"));
+    // A folder where the note's file should be: no save can succeed, also as root.
+    QFile::remove(QString::fromStdString(l.textFilesPath + "A2.txt"));
+    QDir().mkpath(QString::fromStdString(l.textFilesPath + "A2.txt/x"));
+    const std::function<void()> leaves[] = {
+        [&] { press(at("B")); release(at("B")); },
+        [&] { press(at("B", 8, Across::NearRightEdge)); release(at("B", 8, Across::NearRightEdge)); },
+        [&] { tree()->setFocus(); QTest::keyClick(tree(), Qt::Key_Down); },
+        [&] { find("A")->setExpanded(false); },
+    };
+    for (size_t i = 0; i < std::size(leaves); ++i) {
+        SCOPED_TRACE(i);
+        QString message;
+        dismissNextMessageBox(&message);
+        leaves[i]();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(message.toStdString(), "Cannot create file " + l.textFilesPath + "A2.txt");
+        expectHighlightIsCurrent("A2");
+        EXPECT_TRUE(find("A")->isExpanded());
+        EXPECT_EQ(w->m_editor->toPlainText().toStdString(), "precious");
+    }
+    w->forceClose();
 }
 
 } // namespace

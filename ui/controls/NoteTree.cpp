@@ -12,9 +12,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -126,11 +128,45 @@ NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
     // Hot spots at the top-left pixel, where the bar of "before" is drawn.
     cursors().try_emplace(CursorNodeInsert, QPixmap(QStringLiteral(":/cursors/NODEINSERT.xpm")), 0, 0);
     cursors().try_emplace(CursorNodeChild, QPixmap(QStringLiteral(":/cursors/NODECHILD.xpm")), 0, 0);
+    connect(this, &QTreeWidget::itemCollapsed, this, &NoteTree::nodeCollapsed);
 }
 
 NoteNode* NoteTree::selected() const
 {
     return static_cast<NoteNode*>(currentItem());
+}
+
+QTreeWidgetItem* NoteTree::nodeAt(const QPoint& p) const
+{
+    const int left = columnViewportPosition(0), width = columnWidth(0);
+    if (width <= 0)
+        return nullptr;
+    return itemAt(std::clamp(p.x(), left, left + width - 1), p.y());
+}
+
+QMouseEvent NoteTree::onCaptionColumn(const QMouseEvent* e) const
+{
+    const int right = columnViewportPosition(0) + columnWidth(0) - 1;
+    QPointF at = e->position();
+    if (at.x() > right && columnWidth(0) > 0)
+        at.setX(right);
+    return QMouseEvent(e->type(), at, e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
+                       e->modifiers(), e->pointingDevice());
+}
+
+void NoteTree::nodeCollapsed(QTreeWidgetItem* node)
+{
+    for (QTreeWidgetItem* p = currentItem() ? currentItem()->parent() : nullptr; p; p = p->parent()) {
+        if (p == node) {
+            // The ordinary switch: the note left is saved and the collapsed
+            // node's note is loaded. When the save is refused the selection
+            // stays where it was, and the node opens again to show it.
+            setCurrentItem(node);
+            if (currentItem() != node)
+                node->setExpanded(true);
+            return;
+        }
+    }
 }
 
 std::vector<NoteNode*> NoteTree::nodesInOrder() const
@@ -253,16 +289,23 @@ void NoteTree::commitData(QWidget* editor)
 void NoteTree::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
-    QTreeWidgetItem* node = itemAt(p);
+    QTreeWidgetItem* node = nodeAt(p);
     if (e->button() == Qt::LeftButton) {
-        if (node) {
-            m_downX = p.x();
-            m_downY = p.y();
-            m_leftDown = true;
+        if (!node) {
+            // A press on empty space changes neither the selection nor the
+            // current node: the highlighted row is always the note shown.
+            if (!hasFocus())
+                setFocus(Qt::MouseFocusReason);
+            e->accept();
+            return;
         }
-        QTreeWidget::mousePressEvent(e); // selects the node: the note switch runs
-        if (node)
-            m_tracking = true;
+        m_downX = p.x();
+        m_downY = p.y();
+        m_leftDown = true;
+        QMouseEvent onRow = onCaptionColumn(e);
+        QTreeWidget::mousePressEvent(&onRow); // selects the node: the note switch runs
+        highlightCurrent();
+        m_tracking = true;
         return;
     }
     if (e->button() == Qt::RightButton && node) {
@@ -280,6 +323,31 @@ void NoteTree::mousePressEvent(QMouseEvent* e)
         return;
     }
     QTreeWidget::mousePressEvent(e);
+}
+
+void NoteTree::keyPressEvent(QKeyEvent* e)
+{
+    QTreeWidget::keyPressEvent(e);
+    highlightCurrent();
+}
+
+void NoteTree::highlightCurrent()
+{
+    // A switch that was refused (the note left could not be saved) put the
+    // current node back while the view went on to highlight the row it had
+    // moved to; the highlight goes back to the current node.
+    if (currentItem() && !currentItem()->isSelected())
+        setCurrentItem(currentItem());
+}
+
+void NoteTree::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && !nodeAt(e->position().toPoint())) {
+        e->accept();
+        return;
+    }
+    QMouseEvent onRow = onCaptionColumn(e);
+    QTreeWidget::mouseDoubleClickEvent(&onRow);
 }
 
 void NoteTree::mouseMoveEvent(QMouseEvent* e)
@@ -322,7 +390,11 @@ void NoteTree::mouseReleaseEvent(QMouseEvent* e)
         return;
     }
     if (left) {
-        QTreeWidget::mouseReleaseEvent(e);
+        // The release of a press on empty space is not the view's either.
+        if (pressWasOurs)
+            QTreeWidget::mouseReleaseEvent(e);
+        else
+            e->accept();
         return;
     }
     if (!pressWasOurs)
@@ -330,6 +402,32 @@ void NoteTree::mouseReleaseEvent(QMouseEvent* e)
     if (m_contextMenu)
         m_contextMenu->popup(viewport()->mapToGlobal(p));
     e->accept();
+}
+
+void NoteTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // While a drag shows a drop target, the whole row of the target is drawn
+    // as selected (indent included) and the selected row is drawn plain.
+    if (!m_dropTarget) {
+        QTreeWidget::drawRow(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem row = option;
+    if (index.data(dropHighlightRole).toBool()) {
+        row.state |= QStyle::State_Selected | QStyle::State_Active;
+        QTreeWidget::drawRow(painter, row, index);
+        return;
+    }
+    row.state &= ~QStyle::State_Selected;
+    QTreeWidget::drawRow(painter, row, index);
+    if (selectionModel()->isSelected(index)) {
+        // The view draws the indent of a selected row from the selection
+        // itself: it is drawn again, plain.
+        const int left = columnViewportPosition(0);
+        const QRect indent(left, option.rect.top(), visualRect(index).left() - left, option.rect.height());
+        painter->fillRect(indent, palette().brush(QPalette::Base));
+        drawBranches(painter, indent, index);
+    }
 }
 
 void NoteTree::contextMenuEvent(QContextMenuEvent* e)

@@ -84,6 +84,9 @@ public:
     void postPointerMove();
 
     NoteNode* selected() const;
+    // The node whose row lies under the viewport point p, anywhere across the
+    // row's width (the caption column is only as wide as the widest caption).
+    QTreeWidgetItem* nodeAt(const QPoint& p) const;
     static NoteNode* nodeOf(QTreeWidgetItem* item) { return static_cast<NoteNode*>(item); }
 
     // Pre-order walk over every node, expanded or not.
@@ -110,12 +113,22 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void commitData(QWidget* editor) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     void capCaptionEdit(QLineEdit* line, const QString& text);
+    // e with its x moved into the caption column when it lies right of it, so
+    // the view takes it for a press on that row.
+    QMouseEvent onCaptionColumn(const QMouseEvent* e) const;
+    // Highlights the current node again where the view highlighted another row.
+    void highlightCurrent();
+    // A collapse that hides the current node makes the collapsed node current.
+    void nodeCollapsed(QTreeWidgetItem* node);
     static NoteTree* treeAt(const QPoint& global);
     void dragOverStep(const QPoint& global);
     void dropStep(const QPoint& global, int button);

@@ -146,6 +146,8 @@ void AboutBox::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // Only once shown does the box know its frame, and so its outer size.
-    if (!e->spontaneous() && m_host)
+    if (!e->spontaneous() && m_host) {
         centreOverOwner(this, m_host);
+        whenFramed(this, [this] { centreOverOwner(this, m_host); });
+    }
 }

@@ -123,9 +123,13 @@ void DateFormatDialog::showEvent(QShowEvent* e)
     const bool anyChecked = std::any_of(std::begin(radios), std::end(radios), [](auto* r) { return r->isChecked(); });
     for (QRadioButton* r : radios)
         r->setFocusPolicy(r->isChecked() || (!anyChecked && r == m_insertDateRadio) ? Qt::StrongFocus : Qt::ClickFocus);
-    if (m_host)
-        centreOverOwner(this, m_host);
-    keepOnDesktop(this);
+    const auto place = [this] {
+        if (m_host)
+            centreOverOwner(this, m_host);
+        keepOnDesktop(this);
+    };
+    place();
+    whenFramed(this, place); // again with its own frame once known
 }
 
 void DateFormatDialog::keyPressEvent(QKeyEvent* e)

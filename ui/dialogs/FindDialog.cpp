@@ -149,7 +149,11 @@ void FindDialog::placeAtFirstShow()
     m_firstShow = false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    move(firstFindPlace(m_main->frameGeometry(), frameGeometry().size(), screenSize));
+    const auto place = [this, screenSize] {
+        moveFrameTo(this, firstFindPlace(outerGeometry(m_main), outerGeometry(this).size(), screenSize));
+    };
+    place();
+    whenFramed(this, place);
 }
 
 void FindDialog::hideEvent(QHideEvent* e)

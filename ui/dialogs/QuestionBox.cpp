@@ -84,8 +84,11 @@ void QuestionBox::reject()
 void QuestionBox::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
+        // Placed with the frame its owner has, and again with its own once known.
         fitAndCentre();
+        whenFramed(this, [this] { fitAndCentre(); });
+    }
 }
 
 void QuestionBox::resizeEvent(QResizeEvent* e)
@@ -100,8 +103,8 @@ void QuestionBox::fitAndCentre()
 {
     m_question->adjustSize();
     const int outer = questionBoxOuterWidth(m_question->x() + m_question->width(), m_noButton->width());
-    const int frame = frameGeometry().width() - width();
-    setFixedWidth(outer - frame);
+    const QMargins frame = frameMargins(this);
+    setFixedWidth(outer - frame.left() - frame.right());
     if (m_host)
         centreOverOwner(this, m_host);
     keepOnDesktop(this);

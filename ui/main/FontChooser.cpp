@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 FontChooser::FontChooser(QWidget* window) : QObject(window)
@@ -28,6 +30,19 @@ FontChooser::FontChooser(QWidget* window) : QObject(window)
     }
 }
 
+void FontChooser::fillSample()
+{
+    // Qt's dialog writes its sample text only when a writing system is picked
+    // and clears it while its family list is empty (as while it is built): the
+    // text is put back at each opening. The sample box is the one without
+    // check boxes.
+    for (QGroupBox* box : m_dialog->findChildren<QGroupBox*>()) {
+        auto* sample = box->findChild<QLineEdit*>();
+        if (sample && box->findChildren<QCheckBox*>().isEmpty() && sample->text().isEmpty())
+            sample->setText(QFontDatabase::writingSystemSample(QFontDatabase::Any));
+    }
+}
+
 namespace {
 
 // The dialog shows a face that is only substituted ("Courier New") under the
@@ -46,6 +61,7 @@ void FontChooser::choose(QWidget* target)
 {
     const QFont original = target->font();
     m_dialog->setCurrentFont(fontForDialog(original));
+    fillSample();
     m_apply = [target, original](const QFont& f) { target->setFont(keepName(f, original)); };
     if (m_dialog->exec() == QDialog::Accepted)
         target->setFont(keepName(m_dialog->selectedFont(), original));
@@ -57,6 +73,7 @@ std::optional<QFont> FontChooser::pick(const QFont& current)
     // dialog's list, which would then offer some other face; it is shown as
     // the face that actually draws the text.
     m_dialog->setCurrentFont(fontForDialog(current));
+    fillSample();
     auto* apply = m_dialog->findChild<QPushButton*>(QStringLiteral("fontApplyButton"));
     if (apply)
         apply->hide();

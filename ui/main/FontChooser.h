@@ -29,6 +29,9 @@ public:
     bool hasApplyHandler() const { return bool(m_apply); }
 
 private:
+    // Puts the sample text back into the dialog's Sample box.
+    void fillSample();
+
     QFontDialog* m_dialog;
     std::function<void(const QFont&)> m_apply;
 };

@@ -313,15 +313,16 @@ void MainWindow::showEvent(QShowEvent* e)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     }
-    // The stored bounds are the outer bounds; once the frame is known, the
-    // client size is corrected so the frame fits inside them.
+    // The stored bounds are the outer bounds, but the window manager frames the
+    // window only after it is shown: the client size is corrected as soon as
+    // the frame is known.
+    whenFramed(this, [this] {
+        const QMargins frame = frameMargins(this);
+        resize(m_options.windowRect.width() - frame.left() - frame.right(),
+               m_options.windowRect.height() - frame.top() - frame.bottom());
+        move(m_options.windowRect.left, m_options.windowRect.top);
+    });
     QTimer::singleShot(0, this, [this] {
-        const QRect frame = frameGeometry(), client = geometry();
-        const int frameWidth = frame.width() - client.width(), frameHeight = frame.height() - client.height();
-        if (frameWidth > 0 || frameHeight > 0) {
-            resize(m_options.windowRect.width() - frameWidth, m_options.windowRect.height() - frameHeight);
-            move(m_options.windowRect.left, m_options.windowRect.top);
-        }
         if (m_minimiseOnShow) {
             m_minimiseOnShow = false;
             setWindowState(windowState() | Qt::WindowMinimized);

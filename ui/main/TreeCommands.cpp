@@ -198,7 +198,7 @@ void TreeCommands::dragOver(QObject* source, int x, int y, bool& accept, short& 
         scrollStep();
     }
 
-    NoteNode* n = x == -1 && y == -1 ? nullptr : NoteTree::nodeOf(m_tree->itemAt(x, y));
+    NoteNode* n = x == -1 && y == -1 ? nullptr : NoteTree::nodeOf(m_tree->nodeAt(QPoint(x, y)));
     if (n) {
         cursor = dropCursorAt(y, m_tree->visualItemRect(n).top());
         // Another node restarts the one-second count; the same node does not.

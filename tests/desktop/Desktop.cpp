@@ -1,0 +1,377 @@
+#include "desktop/Desktop.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+int numberAfter(const QString& text, const QString& label)
+{
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?\\d+)"));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+void stopProcess(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(3000)) {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+}
+
+// An XWD file (xwd -root) of 32 bits per pixel, as Xvfb at depth 24 gives it.
+QImage imageFromXwd(const QByteArray& data)
+{
+    auto field = [&data](int i) -> quint32 {
+        const auto* p = reinterpret_cast<const unsigned char*>(data.constData()) + 4 * i;
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+    };
+    if (data.size() < 100)
+        return {};
+    const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                  bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+    if (bitsPerPixel != 32 || start + qint64(bytesPerLine) * height > data.size())
+        return {};
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(data.constData()) + start + qint64(y) * bytesPerLine;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const unsigned char* p = row + 4 * x;
+            out[x] = byteOrder == 0 ? qRgb(p[2], p[1], p[0]) : qRgb(p[1], p[2], p[3]);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(25);
+    }
+    return true;
+}
+
+Desktop::Desktop(QSize screen) : m_screen(screen) {}
+
+Desktop::~Desktop()
+{
+    stopProcess(m_windowManager);
+    stopProcess(m_server);
+}
+
+bool Desktop::start()
+{
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            m_problem = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+            return false;
+        }
+    }
+    // The server picks a free display number itself and writes it to its
+    // standard output, so parallel runs never meet.
+    m_server.setProgram(QStringLiteral("Xvfb"));
+    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                           QStringLiteral("0"),
+                           QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start();
+    if (!m_server.waitForStarted(5000)) {
+        m_problem = QStringLiteral("Xvfb did not start");
+        return false;
+    }
+    QByteArray out;
+    waitUntil([&] {
+        m_server.waitForReadyRead(50);
+        out += m_server.readAllStandardOutput();
+        return out.contains('\n') || m_server.state() == QProcess::NotRunning;
+    }, 10000);
+    if (!out.contains('\n')) {
+        m_problem = QStringLiteral("Xvfb gave no display number");
+        return false;
+    }
+    m_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+
+    // openbox with its own configuration only: a home folder of its own.
+    m_home.emplace();
+    m_windowManager.setProcessEnvironment(environment());
+    m_windowManager.setProgram(QStringLiteral("openbox"));
+    m_windowManager.setArguments({QStringLiteral("--sm-disable")});
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+    m_windowManager.start();
+    if (!m_windowManager.waitForStarted(5000)
+        || !waitUntil([this] {
+               return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                   .contains(QLatin1String("window id"));
+           }, 10000)) {
+        m_problem = QStringLiteral("openbox did not start");
+        return false;
+    }
+    return true;
+}
+
+QProcessEnvironment Desktop::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("XAUTHORITY"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (m_home) {
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(m_home->path()));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(m_home->file(".config")));
+    }
+    return env;
+}
+
+QString Desktop::run(const QString& program, const QStringList& args, int timeoutMs) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+std::vector<XWindow> Desktop::windowsOf(qint64 pid) const
+{
+    std::vector<XWindow> windows;
+    const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(pid)});
+    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // Only managed top-level windows have a frame extents property.
+        if (property(id, "_NET_FRAME_EXTENTS").isEmpty())
+            continue;
+        windows.push_back({id, title(id)});
+    }
+    return windows;
+}
+
+QRect Desktop::clientGeometry(const QString& id) const
+{
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    if (info.isEmpty())
+        return {};
+    return QRect(numberAfter(info, QStringLiteral("Absolute upper-left X:")),
+                 numberAfter(info, QStringLiteral("Absolute upper-left Y:")), numberAfter(info, QStringLiteral("Width:")),
+                 numberAfter(info, QStringLiteral("Height:")));
+}
+
+QRect Desktop::frameGeometry(const QString& id) const
+{
+    const QRect client = clientGeometry(id);
+    const QStringList extents = property(id, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    if (extents.size() != 4)
+        return client;
+    return client.adjusted(-extents[0].toInt(), -extents[2].toInt(), extents[1].toInt(), extents[3].toInt());
+}
+
+QString Desktop::title(const QString& id) const
+{
+    const QString line = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")});
+    const qsizetype first = line.indexOf(QLatin1Char('"')), last = line.lastIndexOf(QLatin1Char('"'));
+    if (first < 0 || last <= first)
+        return {};
+    QString t = line.mid(first + 1, last - first - 1);
+    t.replace(QLatin1String("\\\""), QLatin1String("\""));
+    t.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    return t;
+}
+
+QStringList Desktop::property(const QString& id, const char* name) const
+{
+    const QString line = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QString::fromLatin1(name)});
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return {};
+    QStringList values;
+    for (const QString& v : line.mid(eq + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        values << v.trimmed();
+    return values;
+}
+
+bool Desktop::isMapped(const QString& id) const
+{
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QLatin1String("IsViewable"));
+}
+
+QImage Desktop::screenshot() const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
+    if (!p.waitForFinished(10000))
+        return {};
+    return imageFromXwd(p.readAllStandardOutput());
+}
+
+QuilletRun::QuilletRun(Desktop& desktop) : m_desktop(desktop)
+{
+    // QUILLET_PROGRAM runs another build of the program instead.
+    const QString source = qEnvironmentVariableIsSet("QUILLET_PROGRAM") ? qEnvironmentVariable("QUILLET_PROGRAM")
+                                                                        : QStringLiteral(QUILLET_EXE);
+    const QString exe = QString::fromStdString(dir.file("quillet"));
+    QFile::copy(source, exe);
+    QFile::copy(QFileInfo(QStringLiteral(QUILLET_EXE)).absolutePath() + QStringLiteral("/Quillet.hlp"),
+                QString::fromStdString(dir.file("Quillet.hlp")));
+    m_process.setProgram(exe);
+    m_process.setProcessEnvironment(desktop.environment());
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+}
+
+QuilletRun::~QuilletRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+bool QuilletRun::start(const QStringList& args)
+{
+    m_main.clear();
+    m_process.setArguments(args);
+    m_process.start();
+    if (!m_process.waitForStarted(5000))
+        return false;
+    const bool minimised = !args.isEmpty() && args.first().contains(QLatin1String("startmin"));
+    if (minimised)
+        return waitUntil([this] { return dir.exists(".quillet.lock"); }, 10000) && (QThread::msleep(500), true);
+    if (!waitUntil([this] {
+            for (const XWindow& w : m_desktop.windowsOf(pid()))
+                if (w.title == QLatin1String("Quillet"))
+                    m_main = w.id;
+            return !m_main.isEmpty();
+        }, 20000))
+        return false;
+    settledFrame(m_main);
+    return true;
+}
+
+bool QuilletRun::waitForExit(int timeoutMs)
+{
+    if (waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs))
+        return m_process.exitStatus() == QProcess::NormalExit;
+    m_process.kill();
+    m_process.waitForFinished(3000);
+    return false;
+}
+
+bool QuilletRun::close()
+{
+    if (m_main.isEmpty())
+        return false;
+    activate(m_main);
+    key(QStringLiteral("alt+F4"));
+    return waitForExit(20000); // a loaded machine may take its time
+
+}
+
+std::optional<XWindow> QuilletRun::waitForWindow(const QString& part, int timeoutMs)
+{
+    std::optional<XWindow> found;
+    waitUntil([&] {
+        for (const XWindow& w : m_desktop.windowsOf(pid()))
+            if (w.id != m_main && (part.isEmpty() || w.title.contains(part)))
+                found = w;
+        return found.has_value();
+    }, timeoutMs);
+    if (found)
+        settledFrame(found->id);
+    return found;
+}
+
+QRect QuilletRun::settledFrame(const QString& id)
+{
+    QRect last = m_desktop.frameGeometry(id);
+    int same = 0;
+    waitUntil([&] {
+        QThread::msleep(100);
+        const QRect now = m_desktop.frameGeometry(id);
+        same = now == last ? same + 1 : 0;
+        last = now;
+        return same >= 3;
+    }, 5000);
+    return last;
+}
+
+void QuilletRun::activate(const QString& id)
+{
+    m_desktop.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+    QThread::msleep(100);
+}
+
+void QuilletRun::key(const QString& keys)
+{
+    QStringList args{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
+    args << keys.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    m_desktop.xdotool(args);
+    QThread::msleep(150);
+}
+
+void QuilletRun::type(const QString& text)
+{
+    m_desktop.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    QThread::msleep(150);
+}
+
+void QuilletRun::moveTo(QPoint at)
+{
+    m_desktop.xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(60);
+}
+
+void QuilletRun::click(QPoint at, int button)
+{
+    moveTo(at);
+    m_desktop.xdotool({QStringLiteral("click"), QString::number(button)});
+    QThread::msleep(250);
+}
+
+void QuilletRun::drag(QPoint from, QPoint to, int button)
+{
+    moveTo(from);
+    m_desktop.xdotool({QStringLiteral("mousedown"), QString::number(button)});
+    QThread::msleep(80);
+    // Several steps, so the program sees the drag start and follow the pointer.
+    for (int i = 1; i <= 6; ++i)
+        moveTo(from + (to - from) * i / 6);
+    QThread::msleep(150);
+    m_desktop.xdotool({QStringLiteral("mouseup"), QString::number(button)});
+    QThread::msleep(300);
+}
+
+QPoint QuilletRun::inClient(QPoint p) const
+{
+    return m_desktop.clientGeometry(m_main).topLeft() + p;
+}
