@@ -7,6 +7,8 @@
 #include "core/platform/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -66,8 +68,9 @@ bool readNoteFile(const std::string& path, NoteText& note)
     if (!pathExists(path))
         return false;
     std::string bytes;
-    if (readWholeFile(path, bytes) != 0)
-        throw NoteFileError("Cannot open file " + path);
+    if (const int error = readWholeFile(path, bytes); error != 0)
+        throw NoteFileError("Cannot open file " + path,
+                            error == EINVAL || error == EISDIR ? "not a regular file" : std::strerror(error));
     note = decodeNote(bytes);
     return true;
 }

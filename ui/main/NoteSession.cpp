@@ -6,6 +6,7 @@
 #include "core/storage/RecordFile.h"
 #include "core/storage/RescueFile.h"
 #include "core/storage/TreeFile.h"
+#include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/WindowHelpers.h"
 
@@ -151,7 +152,9 @@ void NoteSession::loadNoteText(const std::string& path)
 {
     NoteText note;
     readNoteFile(path, note);
-    m_editor->setPlainText(note.text);
+    // Editable again after an unreadable note, unless the whole notebook is read-only.
+    m_editor->setReadOnly(readOnly());
+    setNoteText(m_editor, note.text);
     m_noteIsCp1252 = note.cp1252;
     m_editor->document()->setModified(false);
 }
@@ -160,7 +163,7 @@ void NoteSession::saveNoteText(const std::string& path)
 {
     if (readOnly())
         return;
-    writeNoteFile(path, encodeNote(m_editor->toPlainText(), m_noteIsCp1252));
+    writeNoteFile(path, encodeNote(noteText(m_editor->document()), m_noteIsCp1252));
     m_editor->document()->setModified(false);
 }
 
@@ -215,6 +218,7 @@ bool NoteSession::saveAtClose()
 
 void NoteSession::holdEmptyNote(NoteNode* node)
 {
+    m_editor->setReadOnly(readOnly());
     m_editor->clear();
     m_noteIsCp1252 = false;
     m_editor->document()->setModified(false);
@@ -302,17 +306,36 @@ void NoteSession::showSelectedNote()
         } catch (const NoteFileError& e) {
             setWaitCursor(false);
             showErrorBox(m_window, bytesToScreen(e.what()));
-            // The editor still shows the note left: the selection goes back to
-            // it (or to no node when it is gone), so that text is never saved
-            // over the file that could not be read.
-            if (m_tree->selected() == n) {
+            if (m_tree->selected() != n)
+                return;
+            if (m_heldNode) {
+                // The editor still shows the note left: the selection goes back
+                // to it, so that text is never saved over the file that could
+                // not be read.
                 const QScopedValueRollback quiet(m_switching, true);
                 m_tree->setCurrentItem(m_heldNode);
+                return;
             }
+            // No note to go back to: the unreadable one stays selected, shown
+            // empty and read-only until another note is chosen, so nothing can
+            // be typed that would have nowhere to go.
+            showUnreadableNote(e);
             return;
         }
         m_heldNode = n;
         m_statusLabel->setText(bytesToScreen(path));
     }
     setWaitCursor(false);
+}
+
+void NoteSession::showUnreadableNote(const NoteFileError& error)
+{
+    m_editor->clear();
+    m_editor->setReadOnly(true);
+    m_noteIsCp1252 = false;
+    m_editor->document()->setModified(false);
+    std::string why = error.what();
+    if (!error.reason().empty())
+        why += " (" + error.reason() + ")";
+    m_statusLabel->setText(bytesToScreen(why));
 }

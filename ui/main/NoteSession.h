@@ -16,6 +16,7 @@ class QLabel;
 class QPlainTextEdit;
 class QTreeWidgetItem;
 class QWidget;
+class NoteFileError;
 class NoteNode;
 class NoteTree;
 
@@ -94,6 +95,7 @@ private:
     void currentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     bool leaveNote(NoteNode* leaving);
     void showSelectedNote();
+    void showUnreadableNote(const NoteFileError& error);
     void setWaitCursor(bool on);
 
     QWidget* m_window;
