@@ -153,7 +153,10 @@ TEST(Process, TreesOfAHundredThousandAndAMillionLevelsEndNormally)
             rows.push_back({i, "n", "n" + std::to_string(i) + ".txt"});
         writeTreeFile(run.dir.file("ztree.dat"), rows);
         ASSERT_TRUE(run.start());
-        ASSERT_TRUE(run.stop(SIGTERM));
+        // A million nodes to load, write and tear down take a while on a busy machine.
+        ::kill(pid_t(run.p.processId()), SIGTERM);
+        ASSERT_TRUE(run.p.waitForFinished(90000));
+        EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.p.exitCode(), 0);
         EXPECT_TRUE(run.dir.exists("zoptions.dat"));
         const TreeLoad back = readTreeFile(run.dir.file("ztree.dat"));

@@ -198,7 +198,7 @@ bool NoteSession::saveAtClose()
         // Only a close that could not be refused gets here with a failing save.
         std::fprintf(stderr, "Quillet: %s\n", e.what());
     }
-    const std::string bytes = encodeNote(m_editor->toPlainText(), m_noteIsCp1252);
+    const std::string bytes = encodeNote(noteText(m_editor->document()), m_noteIsCp1252);
     try {
         const std::string rescue
             = rescueNoteText(m_locations.programDir, m_heldNode->record.fileName, bytes, std::time(nullptr));
