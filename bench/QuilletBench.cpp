@@ -222,6 +222,56 @@ void BM_NoteSwitch(benchmark::State& state)
 }
 BENCHMARK(BM_NoteSwitch)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Loading a giant note: arg 0 the shape (0 ordinary lines of 60 characters,
+// 1 one line without a blank), arg 1 its size in MB. Timed: the switch to it
+// (the note left is unchanged) until the note is loaded and the editor painted.
+void BM_GiantNoteLoad(benchmark::State& state)
+{
+    const bool oneLine = state.range(0) != 0;
+    const size_t size = size_t(state.range(1)) * 1'000'000;
+    std::string bytes(size, 'x');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = !oneLine && i % 62 == 60 ? '\r' : !oneLine && i % 62 == 61 ? '\n' : char('a' + i % 26);
+    TempDir dir;
+    const DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    writeTreeFile(l.treePath, {{0, "Small", "Small.txt"}, {0, "Giant", "Giant.txt"}});
+    dir.write("Text Files/Small.txt", "small");
+    dir.write("Text Files/Giant.txt", bytes);
+    MainWindow w(l, options, QStringList{});
+    w.show();
+    QCoreApplication::processEvents();
+    const std::vector<NoteNode*> nodes = w.m_tree->nodesInOrder();
+    for (auto _ : state) {
+        w.m_tree->setCurrentItem(nodes[1]);
+        QCoreApplication::processEvents();
+        w.m_editor->repaint();
+        state.PauseTiming();
+        if (w.m_editor->document()->characterCount() < int(size / 2))
+            state.SkipWithError("the giant note was not loaded");
+        w.m_tree->setCurrentItem(nodes[0]);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    // Saved unchanged it keeps every byte; one character typed at its end adds that byte only.
+    w.m_tree->setCurrentItem(nodes[1]);
+    QCoreApplication::processEvents();
+    w.m_editor->moveCursor(QTextCursor::End);
+    w.m_editor->insertPlainText(QStringLiteral("!"));
+    w.m_tree->setCurrentItem(nodes[0]);
+    QCoreApplication::processEvents();
+    if (dir.read("Text Files/Giant.txt") != bytes + "!")
+        state.SkipWithError("the edited giant note was not saved exactly");
+}
+BENCHMARK(BM_GiantNoteLoad)
+    ->ArgNames({"oneLine", "MB"})
+    ->Args({0, 3})
+    ->Args({1, 3})
+    ->Args({0, 50})
+    ->Args({1, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 // ---- Dates -----------------------------------------------------------------
 
 void BM_FormatStamp(benchmark::State& state)

@@ -28,3 +28,9 @@ void fitWindowToDesktop(int32_t& left, int32_t& top, int32_t width, int32_t heig
     if (left + width > d.left + d.width)
         left = d.left + d.width - width;
 }
+
+int32_t fitTreeWidth(int32_t treeWidth, int32_t innerWidth)
+{
+    const int64_t room = int64_t(innerWidth) - SplitterWidth - UsableEditorWidth;
+    return int32_t(std::clamp<int64_t>(treeWidth, 0, std::max<int64_t>(room, 0)));
+}

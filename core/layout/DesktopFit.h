@@ -25,6 +25,16 @@ void fitRectToDesktop(Rect32& r, const DesktopRect& d);
 // bottom edges on the desktop's.
 void fitWindowToDesktop(int32_t& left, int32_t& top, int32_t width, int32_t height, const DesktopRect& d);
 
+// The main window's splitter between the tree and the editor, and the least
+// width that leaves the editor usable.
+constexpr int32_t SplitterWidth = 3;
+constexpr int32_t UsableEditorWidth = 120;
+
+// A stored tree width fitted to a window of the given inner width: never
+// negative, and at most what leaves the splitter and a usable editor beside it
+// (no tree at all in a window too narrow for both).
+int32_t fitTreeWidth(int32_t treeWidth, int32_t innerWidth);
+
 // Left or top that centres a size over an owner's span: the signed half of the
 // difference, rounded toward zero.
 inline int32_t centreOver(int32_t ownerPos, int32_t ownerSize, int32_t size)

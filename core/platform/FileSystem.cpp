@@ -121,26 +121,45 @@ int createTempIn(const std::string& folder, std::string& temp)
 int readWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read. Anything else is refused before it is
+    // opened (opening a device may act on it), and again after the non-blocking
+    // open, which returns at once even for a FIFO with no writer, in case the
+    // path was swapped in between.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == -1)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd == -1)
         return errno;
-    char buf[64 * 1024];
     int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (::fstat(fd, &st) == -1)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    // The size at the open bounds the read: a file that grows meanwhile is
+    // read as it was, one that shrinks up to its new end.
+    const size_t size = error == 0 ? size_t(st.st_size) : 0;
+    if (error == 0)
+        bytes.resize(size);
+    size_t done = 0;
+    while (error == 0 && done < size) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size - done);
         if (n == -1 && errno == EINTR)
             continue;
-        if (n == -1) {
-            error = errno; // a folder fails here, with EISDIR
+        if (n == -1)
+            error = errno;
+        else if (n == 0)
             break;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buf, size_t(n));
+        else
+            done += size_t(n);
     }
     ::close(fd);
     if (error != 0)
         bytes.clear();
+    else
+        bytes.resize(done);
     return error;
 }
 

@@ -34,7 +34,10 @@ int replaceFile(const std::string& from, const std::string& to);
 // file systems cannot sync a folder, and the rename has happened either way.
 void syncFolderOf(const std::string& path);
 
-// Reads the whole file. Returns 0, or the system's error code.
+// Reads the whole of a regular file, as long as it was when opened. Returns 0,
+// or the system's error code: EISDIR for a folder, EINVAL for anything else
+// that is not a regular file (a FIFO, a device, a socket, or a link to one),
+// which is refused without waiting and without reading.
 int readWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces the file at path by bytes in one step: they are written to a new

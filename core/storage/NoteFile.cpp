@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -98,8 +99,11 @@ bool readNoteFile(const std::string& path, NoteText& note)
         return false;
     std::string bytes;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || readWholeFile(path, bytes) != 0)
-        throw NoteFileError("Cannot open file " + path);
+    if (::stat(path.c_str(), &st) != 0)
+        throw NoteFileError("Cannot open file " + path, std::strerror(errno));
+    if (const int error = readWholeFile(path, bytes); error != 0)
+        throw NoteFileError("Cannot open file " + path,
+                            error == EINVAL || error == EISDIR ? "not a regular file" : std::strerror(error));
     note = decodeNote(bytes);
     note.fingerprint = fingerprintOf(st, bytes);
     return true;

@@ -6,12 +6,21 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // A note file operation that failed; the message is the one the user sees
 // ("Cannot create file <path>", "Cannot open file <path>").
 class NoteFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit NoteFileError(const std::string& message, std::string reason = {})
+        : std::runtime_error(message), m_reason(std::move(reason))
+    {
+    }
+    // Why, in a few words ("Permission denied", "not a regular file"); may be empty.
+    const std::string& reason() const { return m_reason; }
+
+private:
+    std::string m_reason;
 };
 
 // What a note file held when it was read or written: enough to tell whether
@@ -80,7 +89,8 @@ void renameNoteFile(const std::string& textFilesPath, const std::string& oldName
 
 // Reads a note file. Returns false (and an empty text) when nothing is at the
 // path; throws NoteFileError "Cannot open file <path>" when something is there but
-// cannot be read, a link that points nowhere included.
+// cannot be read, a link that points nowhere included, or is not a regular file
+// (a FIFO, a device, a link to one), which is refused at once.
 bool readNoteFile(const std::string& path, NoteText& note);
 
 // Writes a note file: creates the missing folders along the path, then writes

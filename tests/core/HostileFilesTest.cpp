@@ -18,6 +18,8 @@
 #include <set>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -215,6 +217,40 @@ TEST_F(HostileNotebook, NotesThatAreFoldersOrLinksToNothing)
     writeNoteFile(textFiles + "Linked.txt", "through the link");
     EXPECT_EQ(bytes(root.file("outside.txt")), "through the link");
     EXPECT_TRUE(fs::is_symlink(textFiles + "Linked.txt"));
+}
+
+// A note that is no regular file: a FIFO (whose open would wait for a writer
+// forever), a device (/dev/zero would fill the memory), or a link to one. Each is
+// refused at once as unreadable, and its file is never replaced by a save.
+TEST_F(HostileNotebook, NotesThatAreNoRegularFilesAreRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo((textFiles + "Fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((textFiles + "Fifo.txt").c_str(), (textFiles + "ToFifo.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (textFiles + "Zero.txt").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", (textFiles + "Null.txt").c_str()), 0);
+    std::vector<std::string> names{"Fifo.txt", "ToFifo.txt", "Zero.txt", "Null.txt"};
+    // A device node of its own where this user may make one (root may).
+    if (::mknod((textFiles + "Device.txt").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0)
+        names.push_back("Device.txt");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string p = textFiles + name;
+        const auto start = std::chrono::steady_clock::now();
+        NoteText n;
+        try {
+            readNoteFile(p, n);
+            ADD_FAILURE() << "no exception";
+        } catch (const NoteFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + p);
+            EXPECT_EQ(e.reason(), "not a regular file");
+        }
+        EXPECT_THROW(readPrintLines(p), NoteFileError);
+        std::string b = "stale";
+        EXPECT_EQ(readWholeFile(p, b), EINVAL);
+        EXPECT_TRUE(b.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(fs::is_fifo(textFiles + "Fifo.txt"));
 }
 
 // The disk fills up (or the file-size limit is reached) in the middle of a save.

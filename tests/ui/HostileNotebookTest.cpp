@@ -3,24 +3,36 @@
 // reported as the window reports it, the user can still move on, nothing
 // outside the notebook is written and no readable note changes.
 #include "support/TempDir.h"
+#include "support/UiHelpers.h"
 
+#include "core/layout/DesktopFit.h"
+#include "core/layout/LongLines.h"
 #include "core/platform/FileSystem.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
+#include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -153,3 +165,182 @@ TEST_F(HostileNotebookWindow, OptionsAtTheLimitsStillGiveAWorkingWindow)
 }
 
 } // namespace
+
+// A first note that cannot be read (a FIFO, which as root is also what stands
+// in for a file without read permission) leaves no note to go back to: it stays
+// selected, shown empty and read-only, the status line says why, and nothing
+// typed or inserted can reach the editor until another note is chosen.
+TEST_F(HostileNotebookWindow, AnUnreadableFirstNoteIsShownReadOnly)
+{
+    writeTreeFile(l.treePath, {{0, "Fifo", "Fifo.txt"}, {0, "B", "B.txt"}});
+    const std::string fifo = l.textFilesPath + "Fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    root.write("nb/Text Files/B.txt", "bee");
+    QString message;
+    dismissNextMessageBox(&message);
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message.isEmpty(); }, 2000));
+    EXPECT_EQ(message, QString::fromStdString("Cannot open file " + fifo));
+    EXPECT_EQ(w->m_tree->selected(), node(0));
+    EXPECT_TRUE(w->m_editor->isReadOnly());
+    EXPECT_EQ(w->statusText(), QString::fromStdString("Cannot open file " + fifo + " (not a regular file)"));
+
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    w->m_editor->setFocus();
+    QTest::keyClicks(w->m_editor, QStringLiteral("typed"));
+    QTest::keyClick(w->m_editor, Qt::Key_Return);
+    QTest::keyClick(w->m_editor, Qt::Key_Y, Qt::ControlModifier);
+    for (const char* action : {"pasteAction", "insertDateAction", "undoAction"})
+        w->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    EXPECT_EQ(w->m_editor->toPlainText(), QString());
+    EXPECT_FALSE(w->m_editor->document()->isModified());
+
+    // Another note is editable again; the unreadable one is never written.
+    EXPECT_EQ(select(1), QString());
+    EXPECT_FALSE(w->m_editor->isReadOnly());
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("bee"));
+    QTest::keyClicks(w->m_editor, QStringLiteral("x"));
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("xbee"));
+    w->close();
+    w.reset();
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(note("B.txt"), "xbee");
+}
+
+// A tree width stored in a damaged options file is fitted to the window: the
+// tree and a usable editor both show, and the fitted width is the one saved.
+TEST_F(HostileNotebookWindow, AnyStoredTreeWidthGivesAUsableWindow)
+{
+    for (const int32_t stored : {INT32_MAX, INT32_MIN, -1, 5000}) {
+        SCOPED_TRACE(stored);
+        options.treeWidth = stored;
+        options.windowRect = {100, 100, 740, 580};
+        start();
+        QTest::qWait(50);
+        const int inner = w->centralWidget()->width();
+        EXPECT_GT(w->m_tree->width(), 0);
+        EXPECT_GE(w->m_editor->width(), UsableEditorWidth - 20); // less the frame, which the stored width cannot know
+        EXPECT_LE(w->m_tree->width() + w->m_editor->width(), inner);
+        w->close();
+        w.reset();
+        EXPECT_GE(options.treeWidth, 0);
+        EXPECT_LE(options.treeWidth, 740 - SplitterWidth - UsableEditorWidth);
+    }
+}
+
+// A note of one line of megabytes with no blank loads about as fast as
+// ordinary lines of the same size, and is saved back exactly as edited.
+TEST_F(HostileNotebookWindow, AGiantLineLoadsFastAndSavesExactly)
+{
+    std::string line(3'000'000, 'x');
+    for (size_t i = 0; i < line.size(); ++i)
+        line[i] = char('a' + i % 26);
+    const std::string crlfTail = "\r\nend";
+    writeTreeFile(l.treePath, {{0, "A", "A.txt"}, {0, "Giant", "Giant.txt"}});
+    root.write("nb/Text Files/Giant.txt", line + crlfTail);
+    start();
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(select(1), QString());
+    w->m_editor->repaint();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(w->statusText(), QString::fromStdString(l.textFilesPath + "Giant.txt"));
+
+    // Edited at its end, by keys, then saved by a switch.
+    w->m_editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->m_editor, QStringLiteral("!?"));
+    QTest::keyClick(w->m_editor, Qt::Key_Backspace);
+    EXPECT_EQ(select(0), QString());
+    EXPECT_EQ(note("Giant.txt"), line + crlfTail + "!");
+    EXPECT_EQ(select(1), QString());
+    w->m_editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(w->m_editor, Qt::Key_Backspace);
+    w->close();
+    w.reset();
+    EXPECT_EQ(note("Giant.txt"), line + crlfTail);
+}
+
+// Edits where a long line is cut into blocks: each gives the text it would
+// give in the one line the note holds, and so does undoing it.
+TEST_F(HostileNotebookWindow, EditsAtTheJointsOfALongLineKeepItsText)
+{
+    QString line;
+    for (int i = 0; i < 3 * LongLineBlockLength + 100; ++i)
+        line += QChar(u'a' + i % 26);
+    const QString original = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
+    const int joint = 6 + LongLineBlockLength; // the first joint, as a place in the note
+    writeTreeFile(l.treePath, {{0, "A", "A.txt"}});
+    root.write("nb/Text Files/A.txt", original.toStdString());
+    start();
+    QTextDocument* doc = w->m_editor->document();
+    ASSERT_EQ(noteText(doc), original);
+    ASSERT_GT(doc->blockCount(), 3);
+    // The editor's place for a place in the note: one more for each joint before it.
+    auto place = [&](int noteAt) { return noteAt + (noteAt >= joint ? 1 : 0); };
+    auto cursorAt = [&](int noteAt, int selectTo = -1) {
+        QTextCursor c(doc);
+        c.setPosition(place(noteAt));
+        if (selectTo >= 0)
+            c.setPosition(place(selectTo), QTextCursor::KeepAnchor);
+        w->m_editor->setTextCursor(c);
+    };
+    QApplication::clipboard()->setText(QStringLiteral("p1\np2"));
+    struct Edit {
+        const char* name;
+        std::function<void()> act;
+        QString expected;
+    };
+    const Edit edits[] = {
+        {"Enter after the joint",
+         [&] { cursorAt(joint + 2), QTest::keyClick(w->m_editor, Qt::Key_Return); },
+         original.left(joint + 2) + u'\n' + original.mid(joint + 2)},
+        {"Enter at the joint",
+         [&] { cursorAt(joint), QTest::keyClick(w->m_editor, Qt::Key_Return); },
+         original.left(joint) + u'\n' + original.mid(joint)},
+        {"Backspace at the joint",
+         [&] { cursorAt(joint), QTest::keyClick(w->m_editor, Qt::Key_Backspace); },
+         original.left(joint - 1) + original.mid(joint)},
+        {"Delete before the joint",
+         [&] {
+             QTextCursor c(doc);
+             c.setPosition(joint); // the end of the block before the joint
+             w->m_editor->setTextCursor(c);
+             QTest::keyClick(w->m_editor, Qt::Key_Delete);
+         },
+         original.left(joint) + original.mid(joint + 1)},
+        {"paste of two lines after the joint",
+         [&] { cursorAt(joint + 1), w->m_editor->paste(); },
+         original.left(joint + 1) + QStringLiteral("p1\np2") + original.mid(joint + 1)},
+        {"typing over a selection across the joint",
+         [&] { cursorAt(joint - 3, joint + 3), QTest::keyClicks(w->m_editor, QStringLiteral("Z")); },
+         original.left(joint - 3) + u'Z' + original.mid(joint + 3)},
+        {"Ctrl+Y in the long line", [&] { cursorAt(joint + 5), QTest::keyClick(w->m_editor, Qt::Key_Y, Qt::ControlModifier); },
+         QStringLiteral("first\nlast")},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        e.act();
+        EXPECT_EQ(noteText(doc), e.expected);
+        if (doc->isUndoAvailable()) {
+            w->m_editor->undo();
+            EXPECT_EQ(noteText(doc), original);
+            w->m_editor->redo();
+            EXPECT_EQ(noteText(doc), e.expected);
+        }
+        setNoteText(w->m_editor, original);
+    }
+
+    // Copying across the joint gives the note's characters, without the joint.
+    cursorAt(joint - 2, joint + 2);
+    w->m_editor->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), original.mid(joint - 2, 4));
+
+    // The next note loaded in the same editor carries no mark from this one.
+    const QString lines = QStringLiteral("x\ny\n\nz");
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    w->m_editor->setTextCursor(end);
+    setNoteText(w->m_editor, lines);
+    EXPECT_EQ(noteText(doc), lines);
+}

@@ -12,8 +12,16 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct ProcessRun {
     TempDir dir;
@@ -111,6 +119,65 @@ TEST(Process, ANoteOpenedAndLeftUneditedKeepsItsBytes)
         ASSERT_TRUE(run.stop(SIGTERM));
         EXPECT_EQ(run.dir.read("Text Files/Case.txt"), c.bytes);
         EXPECT_FALSE(run.dir.exists("Text Files/Other.txt"));
+    }
+}
+
+// Each kind of special file as the first note (the one loaded at the start): it
+// is refused at once, so the program stays responsive and ends normally.
+TEST(Process, NotesThatAreNoRegularFilesNeitherHangNorFillTheMemory)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"link to /dev/zero", [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; }},
+        {"device", [](const std::string& p) {
+             // A device node needs root; elsewhere a link to one stands in.
+             return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0 || ::symlink("/dev/zero", p.c_str()) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessRun run;
+        writeTreeFile(run.dir.file("ztree.dat"), {{0, "Special", "Special.txt"}, {0, "B", "B.txt"}});
+        const std::string special = run.dir.file("Text Files/Special.txt");
+        run.dir.write("Text Files/B.txt", "bee");
+        ASSERT_TRUE(c.make(special));
+        const fs::file_type type = fs::symlink_status(special).type();
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.stop(SIGTERM));
+        EXPECT_EQ(run.p.exitCode(), 0);
+        EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 2u);
+        EXPECT_TRUE(run.dir.exists("zoptions.dat"));
+        EXPECT_EQ(fs::symlink_status(special).type(), type); // never replaced
+        EXPECT_EQ(run.dir.read("Text Files/B.txt"), "bee");
+    }
+}
+
+// A chain of nodes, each the only child of the one before: loaded, shown,
+// written back whole and torn down at exit without running out of stack.
+TEST(Process, TreesOfAHundredThousandAndAMillionLevelsEndNormally)
+{
+    for (const int depth : {100'000, 1'000'000}) {
+        SCOPED_TRACE(depth);
+        ProcessRun run;
+        std::vector<TreeRow> rows;
+        rows.reserve(size_t(depth));
+        for (int i = 0; i < depth; ++i)
+            rows.push_back({i, "n", "n" + std::to_string(i) + ".txt"});
+        writeTreeFile(run.dir.file("ztree.dat"), rows);
+        ASSERT_TRUE(run.start());
+        // A million nodes to load, write and tear down take a while on a busy machine.
+        ::kill(pid_t(run.p.processId()), SIGTERM);
+        ASSERT_TRUE(run.p.waitForFinished(90000));
+        EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.p.exitCode(), 0);
+        EXPECT_TRUE(run.dir.exists("zoptions.dat"));
+        const TreeLoad back = readTreeFile(run.dir.file("ztree.dat"));
+        ASSERT_EQ(back.rows.size(), size_t(depth));
+        EXPECT_EQ(back.rows.back().depth, depth - 1);
     }
 }
 

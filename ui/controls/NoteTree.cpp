@@ -131,6 +131,44 @@ NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemCollapsed, this, &NoteTree::nodeCollapsed);
 }
 
+NoteTree::~NoteTree()
+{
+    // Nobody listens to a tree being torn down.
+    blockSignals(true);
+    removeAllNodes();
+}
+
+void NoteTree::removeAllNodes()
+{
+    // One removal from the view for the whole tree, then the nodes go one by one.
+    const QList<QTreeWidgetItem*> top = invisibleRootItem()->takeChildren();
+    for (QTreeWidgetItem* node : top)
+        deleteDetached(node);
+}
+
+void NoteTree::deleteDetached(QTreeWidgetItem* node)
+{
+    // Always the first child of the deepest node reached: a leaf, which takes
+    // itself out of the front of its parent's list at no cost.
+    std::vector<QTreeWidgetItem*> path;
+    if (node)
+        path.push_back(node);
+    while (!path.empty()) {
+        QTreeWidgetItem* it = path.back();
+        if (it->childCount() > 0) {
+            path.push_back(it->child(0));
+            continue;
+        }
+        path.pop_back();
+        delete it;
+    }
+}
+
+void DetachedNodeDeleter::operator()(QTreeWidgetItem* node) const
+{
+    NoteTree::deleteDetached(node);
+}
+
 NoteNode* NoteTree::selected() const
 {
     return static_cast<NoteNode*>(currentItem());
@@ -204,6 +242,7 @@ std::vector<TreeRow> NoteTree::rows() const
 
 void NoteTree::setRows(const std::vector<TreeRow>& rows)
 {
+    removeAllNodes();
     clear();
     // The items are linked up detached and inserted in one call: much faster for
     // large trees than inserting them one by one into the view.

@@ -16,12 +16,19 @@
 #include <QPointer>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QLineEdit;
 class QMenu;
 class NoteTree;
+
+// Owns a node taken out of the tree, with its subtree; deleted without recursion.
+struct DetachedNodeDeleter {
+    void operator()(QTreeWidgetItem* node) const;
+};
+using DetachedNode = std::unique_ptr<QTreeWidgetItem, DetachedNodeDeleter>;
 
 class NoteNode : public QTreeWidgetItem {
 public:
@@ -57,6 +64,7 @@ class NoteTree : public QTreeWidget {
     Q_OBJECT
 public:
     explicit NoteTree(QWidget* parent = nullptr);
+    ~NoteTree() override;
 
     DragOverHandler m_onDragOver;
     DropHandler m_onDrop;
@@ -95,6 +103,12 @@ public:
     std::vector<TreeRow> rows() const;
     // Replaces the whole tree with the rows, in one batch.
     void setRows(const std::vector<TreeRow>& rows);
+    // Removes and deletes every node, one at a time (see deleteDetached).
+    void removeAllNodes();
+    // Deletes a node that is in no tree, with its subtree, one node at a time:
+    // an item's own destructor deletes its children recursively, which a tree
+    // some hundred thousand levels deep cannot survive.
+    static void deleteDetached(QTreeWidgetItem* node);
 
     // Starts in-place editing of the node's caption.
     void editCaption(NoteNode* node);

@@ -1,6 +1,7 @@
 #include "ui/main/EditorCommands.h"
 
 #include "core/platform/Encoding.h"
+#include "ui/controls/NoteEditor.h"
 #include "ui/dialogs/DateFormatDialog.h"
 #include "ui/dialogs/QuestionBox.h"
 
@@ -37,11 +38,15 @@ EditorCommands::EditorCommands(QWidget* window, QPlainTextEdit* editor, Options&
 
 void EditorCommands::undo()
 {
+    if (m_editor->isReadOnly())
+        return;
     m_editor->undo();
 }
 
 void EditorCommands::cutText()
 {
+    if (m_editor->isReadOnly())
+        return;
     m_editor->cut();
     updatePasteButton();
 }
@@ -54,12 +59,16 @@ void EditorCommands::copyText()
 
 void EditorCommands::pasteText()
 {
+    if (m_editor->isReadOnly())
+        return;
     // The editor takes the clipboard's plain text only.
     m_editor->paste();
 }
 
 void EditorCommands::deleteSelectedText()
 {
+    if (m_editor->isReadOnly())
+        return;
     m_editor->textCursor().removeSelectedText();
     updatePasteButton();
 }
@@ -71,6 +80,8 @@ void EditorCommands::selectAllText()
 
 void EditorCommands::deleteAllText()
 {
+    if (m_editor->isReadOnly())
+        return;
     QuestionBox box(m_window);
     box.m_host = m_window;
     box.setWindowTitle(QStringLiteral("Quillet - Delete All"));
@@ -109,6 +120,8 @@ bool EditorCommands::wordWrap() const
 
 void EditorCommands::insertDate()
 {
+    if (m_editor->isReadOnly())
+        return;
     const Moment now = m_clock();
     // Blanks at the ends of a pattern show in the sample only; they are
     // dropped here for good, so the options file keeps the trimmed patterns.
@@ -215,18 +228,26 @@ bool EditorCommands::editorKeyPress(QKeyEvent* key)
 
 void EditorCommands::deleteLineAtSelectionEnd()
 {
+    if (m_editor->isReadOnly())
+        return;
     QTextDocument* doc = m_editor->document();
     const QTextCursor sel = m_editor->textCursor();
-    const QTextBlock block = doc->findBlock(sel.selectionEnd());
+    QTextBlock block = doc->findBlock(sel.selectionEnd());
     if (!block.isValid() || doc->isEmpty())
         return;
-    QTextCursor c(block);
+    // A long line held as several blocks goes whole.
+    QTextBlock first = block;
+    while (continuesLine(first) && first.previous().isValid())
+        first = first.previous();
+    while (continuesLine(block.next()))
+        block = block.next();
+    QTextCursor c(first);
     if (block.next().isValid()) {
         // The line with the break that ends it.
         c.setPosition(block.next().position(), QTextCursor::KeepAnchor);
     } else {
         // The last line: only its text; the break before it stays.
-        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
     }
     if (!c.hasSelection())
         return; // an empty last line: nothing to remove

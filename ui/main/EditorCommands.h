@@ -46,6 +46,9 @@ public:
 
     void setControls(const EditorControls& controls) { m_controls = controls; }
 
+    // The commands that change the text do nothing while the editor is read-only
+    // (a note that could not be read is shown so): some of them edit through a
+    // cursor of their own, which a read-only editor would not stop.
     void undo();
     void cutText();
     void copyText();

@@ -1,6 +1,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "core/about/AboutTexts.h"
+#include "core/layout/DesktopFit.h"
 #include "core/platform/Encoding.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
@@ -97,7 +98,7 @@ MainWindow::MainWindow(const DataLocations& locations, Options& options, const Q
 
     m_splitter = new QSplitter(Qt::Horizontal, central);
     m_splitter->setObjectName(QStringLiteral("splitter"));
-    m_splitter->setHandleWidth(3);
+    m_splitter->setHandleWidth(SplitterWidth);
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setOpaqueResize(true);
     m_tree = new NoteTree(m_splitter);
@@ -276,10 +277,11 @@ void MainWindow::setUpFromOptions(const QStringList& args)
     fitRectToDesktop(m_options.windowRect, virtualDesktop());
     move(m_options.windowRect.left, m_options.windowRect.top);
     resize(m_options.windowRect.width(), m_options.windowRect.height());
-    // A tree width from a damaged options file must not overflow the sum.
+    // The stored tree width is fitted to the window (whatever the options file
+    // held, the editor stays usable), and the fitted width is the one kept.
     const int width = m_options.windowRect.width();
-    m_splitter->setSizes({m_options.treeWidth,
-                          int(std::clamp<qint64>(qint64(width) - m_options.treeWidth - 3, 1, std::max(1, width)))});
+    m_options.treeWidth = fitTreeWidth(m_options.treeWidth, width);
+    m_splitter->setSizes({m_options.treeWidth, std::max(1, width - m_options.treeWidth - SplitterWidth)});
 
     m_editor->setFont(makeFont(m_options.textFontName, m_options.textFontSize, m_options.textFontStyle));
     if (!m_options.treeFontName.empty())

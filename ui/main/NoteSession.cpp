@@ -6,6 +6,7 @@
 #include "core/storage/RecordFile.h"
 #include "core/storage/RescueFile.h"
 #include "core/storage/TreeFile.h"
+#include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/WindowHelpers.h"
 
@@ -172,7 +173,9 @@ void NoteSession::loadNoteText(const std::string& path)
 
 void NoteSession::showNote(const NoteText& note)
 {
-    m_editor->setPlainText(toDocumentText(note.text, m_standIns));
+    // Editable again after an unreadable note, unless the whole notebook is read-only.
+    m_editor->setReadOnly(readOnly());
+    setNoteText(m_editor, toDocumentText(note.text, m_standIns));
     m_noteIsCp1252 = note.cp1252;
     m_noteIsUtf16 = note.utf16;
     m_heldText = editorNoteText();
@@ -184,7 +187,8 @@ QString NoteSession::editorNoteText() const
 {
     // Not toPlainText(): it turns no-break spaces into spaces and U+2028 into
     // line breaks.
-    return fromDocumentText(m_editor->document()->toRawText(), m_standIns);
+    // The pieces a long line is held in are joined again.
+    return joinNoteText(m_editor->document(), fromDocumentText(m_editor->document()->toRawText(), m_standIns));
 }
 
 void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
@@ -433,17 +437,36 @@ void NoteSession::showSelectedNote()
         } catch (const NoteFileError& e) {
             setWaitCursor(false);
             showErrorBox(m_window, bytesToScreen(e.what()));
-            // The editor still shows the note left: the selection goes back to
-            // it (or to no node when it is gone), so that text is never saved
-            // over the file that could not be read.
-            if (m_tree->selected() == n) {
+            if (m_tree->selected() != n)
+                return;
+            if (m_heldNode) {
+                // The editor still shows the note left: the selection goes back
+                // to it, so that text is never saved over the file that could
+                // not be read.
                 const QScopedValueRollback quiet(m_switching, true);
                 m_tree->setCurrentItem(m_heldNode);
+                return;
             }
+            // No note to go back to: the unreadable one stays selected, shown
+            // empty and read-only until another note is chosen, so nothing can
+            // be typed that would have nowhere to go.
+            showUnreadableNote(e);
             return;
         }
         m_heldNode = n;
         m_statusLabel->setText(bytesToScreen(path));
     }
     setWaitCursor(false);
+}
+
+void NoteSession::showUnreadableNote(const NoteFileError& error)
+{
+    m_editor->clear();
+    m_editor->setReadOnly(true);
+    m_noteIsCp1252 = false;
+    m_editor->document()->setModified(false);
+    std::string why = error.what();
+    if (!error.reason().empty())
+        why += " (" + error.reason() + ")";
+    m_statusLabel->setText(bytesToScreen(why));
 }

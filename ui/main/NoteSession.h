@@ -18,6 +18,7 @@ class QLabel;
 class QPlainTextEdit;
 class QTreeWidgetItem;
 class QWidget;
+class NoteFileError;
 class NoteNode;
 class NoteTree;
 
@@ -108,6 +109,7 @@ private:
     void currentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     bool leaveNote(NoteNode* leaving);
     void showSelectedNote();
+    void showUnreadableNote(const NoteFileError& error);
     void setWaitCursor(bool on);
     void showNote(const NoteText& note);
     void watchNote(const std::string& path);

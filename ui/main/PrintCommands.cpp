@@ -4,6 +4,7 @@
 #include "core/print/PrintJob.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/OptionsFile.h"
+#include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/PageSetupDialog.h"
 #include "ui/dialogs/PrintProgressDialog.h"
@@ -86,7 +87,7 @@ void PrintCommands::printPreview()
     // The editor's text is what Print would save and then print; a preview
     // writes nothing, so it is taken from the editor, split as the job splits.
     m_session->deliverPendingLoad();
-    const std::vector<QString> lines = splitPrintLines(m_editor->toPlainText());
+    const std::vector<QString> lines = splitPrintLines(noteText(m_editor->document()));
     const std::string caption = n->caption();
 
     QPrintPreviewDialog dlg(printer.get(), m_window);

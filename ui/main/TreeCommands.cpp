@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -74,7 +75,7 @@ void TreeCommands::newNote()
     if (m_tree->selected() != node) {
         // The note being left could not be saved and stays selected; the new
         // node is taken back out.
-        std::unique_ptr<QTreeWidgetItem> gone(takeNode(m_tree, node));
+        const DetachedNode gone(takeNode(m_tree, node));
         return;
     }
     m_session->holdEmptyNote(node);
@@ -162,7 +163,7 @@ void TreeCommands::removeNode(NoteNode* node)
     m_session->releaseNodes(removed);
     // The subtree is taken out while its nodes are whole: the tree moves the
     // selection then, and the switch it runs must still see the node it leaves.
-    std::unique_ptr<QTreeWidgetItem> taken(takeNode(m_tree, node));
+    const DetachedNode taken(takeNode(m_tree, node));
     for (NoteNode* n : removed)
         removeNoteFile(n);
 }
