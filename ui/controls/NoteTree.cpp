@@ -118,7 +118,8 @@ NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
     setIndentation(19);
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // F2 is the window's Rename, which also leaves a read-only notebook alone.
+    setEditTriggers(QAbstractItemView::SelectedClicked);
     setUniformRowHeights(true);
     setDragEnabled(false);
     setAcceptDrops(false);
@@ -263,7 +264,8 @@ void NoteTree::setRows(const std::vector<TreeRow>& rows)
 
 void NoteTree::editCaption(NoteNode* node)
 {
-    if (!node)
+    // Asked again while its caption is being edited, the edit simply goes on.
+    if (!node || (isEditing() && m_editedNode == node))
         return;
     scrollToItem(node);
     editItem(node, 0);

@@ -130,6 +130,11 @@ QString FindDialog::statusText() const
     return m_status->text();
 }
 
+QString FindDialog::foundStatus()
+{
+    return found;
+}
+
 void FindDialog::setStatus(const QString& text)
 {
     m_status->setText(text);

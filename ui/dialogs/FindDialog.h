@@ -35,6 +35,10 @@ public:
     QStatusBar* m_statusBar;
 
     QString statusText() const;
+    // The status of a search that found its text.
+    static QString foundStatus();
+    // A walk through all notes is handling events between notes.
+    bool isSearching() const { return m_walking; }
     void setStatus(const QString& text);
 
     void findNext();

@@ -39,6 +39,7 @@ namespace {
 
 constexpr int autosaveInterval = 600000; // ten minutes
 constexpr int toolBarHeight = 25;
+constexpr int findMessageTime = 5000; // ms a Find Next without the dialog shows what it did not find
 
 // Adds a menu item whose triggering calls handler on receiver.
 template <class Receiver>
@@ -71,6 +72,25 @@ QToolButton* addButton(QWidget* bar, int left, const char* name, const char* hin
     b->setIcon(icon);
     QObject::connect(b, &QToolButton::clicked, receiver, handler);
     return b;
+}
+
+// Gives a command its key, shown beside the item in every menu. The key works
+// anywhere in the window, since the editor and the tree take none of these
+// keys for themselves.
+void addKey(QAction* action, const QKeySequence& key)
+{
+    action->setShortcut(key);
+    action->setShortcutVisibleInContextMenu(true);
+}
+
+// Delete removes a note only while the tree has the focus: everywhere else,
+// the caption being edited included, the key deletes text.
+void addTreeKey(QAction* action, QWidget* tree)
+{
+    addKey(action, QKeySequence(Qt::Key_Delete));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (tree)
+        tree->addAction(action);
 }
 
 } // namespace
@@ -163,21 +183,23 @@ void MainWindow::createMenus(EditorControls& controls)
     EditorCommands* edit = m_editorCommands;
     PrintCommands* print = m_printCommands;
 
+    // The keys are the usual ones; none of them is a key the editor or the
+    // tree uses itself (see addKey).
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    addItem(file, "newAction", "New", tree, &TreeCommands::newNote);
-    addItem(file, "saveAction", "Save", this, &MainWindow::saveNote);
-    addItem(file, "renameAction", "Rename", tree, &TreeCommands::renameNote);
+    addKey(addItem(file, "newAction", "New", tree, &TreeCommands::newNote), QKeySequence(Qt::CTRL | Qt::Key_N));
+    addKey(addItem(file, "saveAction", "Save", this, &MainWindow::saveNote), QKeySequence(Qt::CTRL | Qt::Key_S));
+    addKey(addItem(file, "renameAction", "Rename", tree, &TreeCommands::renameNote), Qt::Key_F2);
     file->addSeparator();
-    addItem(file, "deleteNoteAction", "Delete", tree, &TreeCommands::deleteNote);
+    addTreeKey(addItem(file, "deleteNoteAction", "Delete", tree, &TreeCommands::deleteNote), m_tree);
     file->addSeparator();
     addItem(file, "printerSetupAction", "Printer Setup...", print, &PrintCommands::printerSetup);
     addItem(file, "pageSetupAction", "Page Setup...", print, &PrintCommands::pageSetup);
-    addItem(file, "printAction", "Print", print, &PrintCommands::printNote);
-    addItem(file, "printPreviewAction", "Print Preview", print, &PrintCommands::printPreview)
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    addKey(addItem(file, "printAction", "Print", print, &PrintCommands::printNote), QKeySequence(Qt::CTRL | Qt::Key_P));
+    addKey(addItem(file, "printPreviewAction", "Print Preview", print, &PrintCommands::printPreview),
+           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     file->addSeparator();
-    addItem(file, "exitAction", "E&xit", this, &MainWindow::exitProgram);
+    addKey(addItem(file, "exitAction", "E&xit", this, &MainWindow::exitProgram), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     m_editMenu->setObjectName(QStringLiteral("editMenu"));
@@ -196,7 +218,9 @@ void MainWindow::createMenus(EditorControls& controls)
 
     QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
     search->setObjectName(QStringLiteral("searchMenu"));
-    addItem(search, "findAction", "Find...", this, &MainWindow::showFindDialog);
+    addKey(addItem(search, "findAction", "Find...", this, &MainWindow::showFindDialog), QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_findNextAction = addItem(search, "findNextAction", "Find Next", this, &MainWindow::findNext);
+    addKey(m_findNextAction, Qt::Key_F3);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Options"));
     view->setObjectName(QStringLiteral("optionsMenu"));
@@ -216,7 +240,7 @@ void MainWindow::createMenus(EditorControls& controls)
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    addItem(help, "contentsAction", "Contents", this, &MainWindow::showHelpContents);
+    addKey(addItem(help, "contentsAction", "Contents", this, &MainWindow::showHelpContents), Qt::Key_F1);
     addItem(help, "aboutAction", "About...", this, &MainWindow::showAbout);
 
     m_editorMenu = new QMenu(this);
@@ -231,10 +255,12 @@ void MainWindow::createMenus(EditorControls& controls)
 
     m_treeMenu = new QMenu(this);
     m_treeMenu->setObjectName(QStringLiteral("treeMenu"));
-    addItem(m_treeMenu, "treeNewAction", "New", tree, &TreeCommands::newNote);
-    addItem(m_treeMenu, "treeRenameAction", "Rename", tree, &TreeCommands::renameNote);
+    // The same keys are shown here; a menu that is not open takes no key, so
+    // they stay the File menu's.
+    addKey(addItem(m_treeMenu, "treeNewAction", "New", tree, &TreeCommands::newNote), QKeySequence(Qt::CTRL | Qt::Key_N));
+    addKey(addItem(m_treeMenu, "treeRenameAction", "Rename", tree, &TreeCommands::renameNote), Qt::Key_F2);
     m_treeMenu->addSeparator();
-    addItem(m_treeMenu, "treeDeleteAction", "Delete", tree, &TreeCommands::deleteNote);
+    addTreeKey(addItem(m_treeMenu, "treeDeleteAction", "Delete", tree, &TreeCommands::deleteNote), nullptr);
 
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
@@ -476,6 +502,24 @@ void MainWindow::showFindDialog()
     m_findDialog->show();
     m_findDialog->raise();
     m_findDialog->activateWindow();
+    m_findDialog->addAction(m_findNextAction); // F3 also works in the dialog
+}
+
+void MainWindow::findNext()
+{
+    // A walk through all notes still running is left to finish.
+    if (!m_findDialog || m_findDialog->isSearching())
+        return;
+    if (m_findDialog->m_searchBox->currentText().isEmpty()) {
+        showFindDialog();
+        return;
+    }
+    m_findDialog->findNext();
+    // With the dialog hidden its status line is out of sight: a search that
+    // found nothing says so in the window's status line for a while.
+    const QString status = m_findDialog->statusText();
+    if (!m_findDialog->isVisible() && status != FindDialog::foundStatus())
+        m_statusBar->showMessage(status.trimmed(), findMessageTime);
 }
 
 void MainWindow::showAbout()

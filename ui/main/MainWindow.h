@@ -82,6 +82,9 @@ public:
     void exitProgram();
     void showHelpContents();
     void showFindDialog();
+    // Find Next without the dialog: the search the find dialog holds, with
+    // its options; the dialog opens when it holds no text yet.
+    void findNext();
     void showAbout();
     void toggleToolBar();
 
@@ -110,6 +113,7 @@ private:
     QAction* m_wordWrapAction = nullptr;
     QAction* m_trayIconAction = nullptr;
     QAction* m_toolBarAction = nullptr;
+    QAction* m_findNextAction = nullptr;
 
     NoteSession* m_session = nullptr;
     TreeCommands* m_treeCommands = nullptr;
