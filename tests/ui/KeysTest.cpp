@@ -116,16 +116,7 @@ protected:
         return out;
     }
     std::string selectedCaption() { return w->m_tree->selected() ? w->m_tree->selected()->caption() : ""; }
-    // The in-place caption editor the tree has open, if any.
-    QLineEdit* captionEditor()
-    {
-        if (!w->m_tree->isEditing())
-            return nullptr;
-        for (QLineEdit* line : w->m_tree->viewport()->findChildren<QLineEdit*>())
-            if (line->isVisible())
-                return line;
-        return nullptr;
-    }
+    QLineEdit* captionEditor() { return w->m_tree->captionEditor(); }
     void setText(const QString& text, int anchor, int caret)
     {
         editor()->setPlainText(text);

@@ -105,16 +105,8 @@ protected:
             QCoreApplication::sendEvent(target, &release);
         }
     }
-    // The in-place editor the tree opened (closed ones linger until deferred deletes run).
-    QLineEdit* editor()
-    {
-        if (!w->m_tree->isEditing())
-            return nullptr;
-        for (QLineEdit* line : w->m_tree->viewport()->findChildren<QLineEdit*>())
-            if (line->isVisible())
-                return line;
-        return nullptr;
-    }
+    // The in-place editor the tree has open.
+    QLineEdit* editor() { return w->m_tree->captionEditor(); }
     // Renames the selected node as a user does: File > Rename, type, then Enter (or another key).
     void rename(const QString& typed, Qt::Key end = Qt::Key_Return)
     {

@@ -271,11 +271,14 @@ void NoteTree::editCaption(NoteNode* node)
     editItem(node, 0);
 }
 
+QLineEdit* NoteTree::captionEditor() const
+{
+    return isEditing() ? qobject_cast<QLineEdit*>(indexWidget(currentIndex())) : nullptr;
+}
+
 void NoteTree::endCaptionEdit()
 {
-    if (!isEditing())
-        return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
+    if (QLineEdit* editor = captionEditor()) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }

@@ -115,6 +115,8 @@ public:
     // Confirms a caption edit in progress, as Enter would.
     void endCaptionEdit();
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
+    // The line a caption is being edited in, while it is open.
+    QLineEdit* captionEditor() const;
 
     // Shown by a caption edit cut to what the tree file can hold.
     inline static const QString captionCutNotice
