@@ -76,7 +76,6 @@ protected:
     Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
     std::unique_ptr<MainWindow> w;
     FindDialog* f = nullptr;
-    QString pdf;
 
     void SetUp() override
     {
@@ -98,6 +97,16 @@ protected:
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         QCoreApplication::processEvents();
+    }
+    // Print prints into a PDF file in the scratch folder; returns its path.
+    QString printToPdf()
+    {
+        const QString pdf = QString::fromStdString(dir.file("out.pdf"));
+        QPrinter settings(QPrinter::HighResolution);
+        settings.setOutputFormat(QPrinter::PdfFormat);
+        settings.setOutputFileName(pdf);
+        setPrinterForRun(settings);
+        return pdf;
     }
     // Presses a key with the focus in target, as a user does.
     void press(QWidget* target, QKeyCombination key)
@@ -137,11 +146,7 @@ protected:
 TEST_F(Keys, EachKeyRunsItsMenuCommand)
 {
     start();
-    pdf = QString::fromStdString(dir.file("out.pdf"));
-    QPrinter settings(QPrinter::HighResolution);
-    settings.setOutputFormat(QPrinter::PdfFormat);
-    settings.setOutputFileName(pdf);
-    setPrinterForRun(settings);
+    const QString pdf = printToPdf();
 
     struct Case {
         const char* name;
@@ -182,7 +187,8 @@ TEST_F(Keys, EachKeyRunsItsMenuCommand)
          [&] {
              QuestionWatch watch;
              press(tree(), Qt::Key_Delete);
-             EXPECT_EQ(watch.asked, std::vector<QString>{QStringLiteral("Delete file \"Renamed\" and all files inside it?")});
+             const QString question = QStringLiteral("Delete file \"Renamed\" and all files inside it?");
+             EXPECT_EQ(watch.asked, std::vector<QString>{question});
          },
          [&] {
              EXPECT_EQ(captions().size(), 4u);
@@ -398,6 +404,29 @@ TEST_F(Keys, AReadOnlyNotebookIgnoresTheKeysThatWouldChangeIt)
     w.reset();
     EXPECT_EQ(dir.read("ztree.dat"), before);
     EXPECT_EQ(note("A.txt"), "one two one\r\n");
+}
+
+// With no note at all, the keys of the commands that need one do nothing,
+// and Ctrl+N adds the first note.
+TEST_F(Keys, WithoutANoteOnlyNewDoesAnything)
+{
+    start();
+    w->m_tree->clear();
+    QCoreApplication::processEvents();
+    const QString pdf = printToPdf();
+    QuestionWatch watch;
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_F2), QKeyCombination(Qt::Key_Delete),
+                                      QKeyCombination(Qt::CTRL | Qt::Key_S), QKeyCombination(Qt::CTRL | Qt::Key_P)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        press(tree(), key);
+        EXPECT_TRUE(captions().empty());
+        EXPECT_FALSE(w->m_tree->isEditing());
+    }
+    EXPECT_TRUE(watch.asked.empty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    press(tree(), Qt::CTRL | Qt::Key_N);
+    EXPECT_EQ(captions(), std::vector<std::string>{"New Folder"});
+    EXPECT_TRUE(captionEditor());
 }
 
 // The help file's Keys section lists every key the menus show, and the

@@ -74,6 +74,11 @@ QToolButton* addButton(QWidget* bar, int left, const char* name, const char* hin
     return b;
 }
 
+QKeySequence ctrl(Qt::Key key)
+{
+    return QKeySequence(Qt::CTRL | key);
+}
+
 // Gives a command its key, shown beside the item in every menu. The key works
 // anywhere in the window, since the editor and the tree take none of these
 // keys for themselves.
@@ -187,19 +192,19 @@ void MainWindow::createMenus(EditorControls& controls)
     // tree uses itself (see addKey).
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    addKey(addItem(file, "newAction", "New", tree, &TreeCommands::newNote), QKeySequence(Qt::CTRL | Qt::Key_N));
-    addKey(addItem(file, "saveAction", "Save", this, &MainWindow::saveNote), QKeySequence(Qt::CTRL | Qt::Key_S));
+    addKey(addItem(file, "newAction", "New", tree, &TreeCommands::newNote), ctrl(Qt::Key_N));
+    addKey(addItem(file, "saveAction", "Save", this, &MainWindow::saveNote), ctrl(Qt::Key_S));
     addKey(addItem(file, "renameAction", "Rename", tree, &TreeCommands::renameNote), Qt::Key_F2);
     file->addSeparator();
     addTreeKey(addItem(file, "deleteNoteAction", "Delete", tree, &TreeCommands::deleteNote), m_tree);
     file->addSeparator();
     addItem(file, "printerSetupAction", "Printer Setup...", print, &PrintCommands::printerSetup);
     addItem(file, "pageSetupAction", "Page Setup...", print, &PrintCommands::pageSetup);
-    addKey(addItem(file, "printAction", "Print", print, &PrintCommands::printNote), QKeySequence(Qt::CTRL | Qt::Key_P));
+    addKey(addItem(file, "printAction", "Print", print, &PrintCommands::printNote), ctrl(Qt::Key_P));
     addKey(addItem(file, "printPreviewAction", "Print Preview", print, &PrintCommands::printPreview),
            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     file->addSeparator();
-    addKey(addItem(file, "exitAction", "E&xit", this, &MainWindow::exitProgram), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addKey(addItem(file, "exitAction", "E&xit", this, &MainWindow::exitProgram), ctrl(Qt::Key_Q));
 
     m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     m_editMenu->setObjectName(QStringLiteral("editMenu"));
@@ -218,7 +223,7 @@ void MainWindow::createMenus(EditorControls& controls)
 
     QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
     search->setObjectName(QStringLiteral("searchMenu"));
-    addKey(addItem(search, "findAction", "Find...", this, &MainWindow::showFindDialog), QKeySequence(Qt::CTRL | Qt::Key_F));
+    addKey(addItem(search, "findAction", "Find...", this, &MainWindow::showFindDialog), ctrl(Qt::Key_F));
     m_findNextAction = addItem(search, "findNextAction", "Find Next", this, &MainWindow::findNext);
     addKey(m_findNextAction, Qt::Key_F3);
 
@@ -257,7 +262,7 @@ void MainWindow::createMenus(EditorControls& controls)
     m_treeMenu->setObjectName(QStringLiteral("treeMenu"));
     // The same keys are shown here; a menu that is not open takes no key, so
     // they stay the File menu's.
-    addKey(addItem(m_treeMenu, "treeNewAction", "New", tree, &TreeCommands::newNote), QKeySequence(Qt::CTRL | Qt::Key_N));
+    addKey(addItem(m_treeMenu, "treeNewAction", "New", tree, &TreeCommands::newNote), ctrl(Qt::Key_N));
     addKey(addItem(m_treeMenu, "treeRenameAction", "Rename", tree, &TreeCommands::renameNote), Qt::Key_F2);
     m_treeMenu->addSeparator();
     addTreeKey(addItem(m_treeMenu, "treeDeleteAction", "Delete", tree, &TreeCommands::deleteNote), nullptr);
