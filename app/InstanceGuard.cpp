@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,12 +15,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-InstanceGuard::InstanceGuard(const std::string& programDir, QObject* parent)
-    : QObject(parent), m_lockPath(programDir + (programDir.empty() || programDir.back() != '/' ? "/" : "") + ".quillet.lock")
+InstanceGuard::InstanceGuard(const std::string& notebookDir, QObject* parent)
+    : QObject(parent), m_lockPath(notebookDir + (notebookDir.empty() || notebookDir.back() != '/' ? "/" : "") + ".quillet.lock")
 {
-    std::string dir = programDir;
+    // The channel is named after the folder's device and inode, so that every
+    // name of one folder finds the same window; after its path when it cannot
+    // be looked at.
+    std::string dir = notebookDir;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
+    if (struct stat folder {}; ::stat(dir.c_str(), &folder) == 0)
+        dir = std::to_string(folder.st_dev) + ':' + std::to_string(folder.st_ino);
     const QString hash = QString::fromLatin1(
         QCryptographicHash::hash(QByteArray::fromStdString(dir), QCryptographicHash::Sha1).toHex().left(16));
     const QString name = QStringLiteral("quillet-%1-%2").arg(::getuid()).arg(hash);

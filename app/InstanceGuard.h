@@ -1,4 +1,5 @@
-// One Quillet per notebook folder. Two processes on one folder would each
+// One Quillet per notebook folder, however it is named (a link, a relative
+// path): the folder is known by its identity on disk. Two processes on one folder would each
 // write the tree and the options at exit, and the last would silently throw
 // the other's changes away. The first start holds a lock on a file in the
 // folder for its whole run (flock: the kernel drops it when the process ends,
@@ -21,8 +22,8 @@ class QLocalServer;
 class InstanceGuard : public QObject {
     Q_OBJECT
 public:
-    // programDir is the notebook folder's byte path.
-    explicit InstanceGuard(const std::string& programDir, QObject* parent = nullptr);
+    // notebookDir is the notebook folder's byte path.
+    explicit InstanceGuard(const std::string& notebookDir, QObject* parent = nullptr);
     // Closes the channel, then removes the lock file while still holding it.
     ~InstanceGuard() override;
 

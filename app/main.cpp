@@ -1,4 +1,4 @@
-// Start-up and shut-down order: the data locations, the options before any
+// Start-up and shut-down order: the command line, the data locations, the options before any
 // window, the main window (which loads the tree), the find dialog; at the end
 // the options are written only after every window is gone.
 #include "app/InstanceGuard.h"
@@ -7,6 +7,7 @@
 #include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
 #include "core/platform/TerminationSignals.h"
+#include "core/startup/CommandLine.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/RescueFile.h"
@@ -22,13 +23,17 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 // Exit statuses besides 0.
 constexpr int exitNotSaved = 1;   // a close that could not be refused could not save everything in place
 constexpr int exitNotRaised = 2;  // the notebook is in use and its window could not be brought forward
+constexpr int exitUsage = 2;      // an option that is not known or lacks its value
 
 // Text rescued at an earlier end is named on stderr and in a box that does
 // not hold the start up.
@@ -56,26 +61,63 @@ int main(int argc, char** argv)
     // First of all, so a signal during the start is held until the window can
     // close the ordinary way.
     catchTerminationSignals();
-    QApplication app(argc, argv);
+
+    // Our own options are answered or taken out before Qt sees the rest, so
+    // that --help and --version need no display.
+    const CommandLine commandLine = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!commandLine.error.empty()) {
+        std::fprintf(stderr, "quillet: %s\nTry 'quillet --help'.\n", commandLine.error.c_str());
+        return exitUsage;
+    }
+    // The notebook is found from the executable's folder, named by its bytes:
+    // a name that is not valid UTF-8 (a folder copied from Windows) must still
+    // be that folder.
+    const std::string programDir = programFolder();
+    const std::string notebookDir
+        = programDir.empty() ? std::string()
+                             : notebookFolder(currentNotebookFacts(programDir), commandLine.notebook.value_or(""));
+    if (commandLine.help || commandLine.version) {
+        if (commandLine.help)
+            std::fputs(usageText(notebookDir).c_str(), stdout);
+        else
+            std::printf("quillet %s\n", QUILLET_VERSION);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+
+    std::string problem;
+    if (programDir.empty())
+        problem = "Quillet cannot find the folder it was started from, where its notes are kept.";
+    else if (notebookDir.empty())
+        problem = "Quillet cannot find the folder for its notes: neither the home folder nor the current folder is known.";
+    else if (notebookDir != programDir)
+        if (const int error = makeFolders(notebookDir))
+            problem = "Quillet cannot create the folder " + notebookDir + " for its notes: " + std::strerror(error) + ".";
+
+    int qtArgc = 1 + int(commandLine.rest.size());
+    std::vector<char*> qtArgv{argv[0]};
+    std::vector<std::string> rest = commandLine.rest;
+    for (std::string& arg : rest)
+        qtArgv.push_back(arg.data());
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     installFontSubstitutes();
 
-    // The notebook is the executable's folder, named by its bytes: a name that
-    // is not valid UTF-8 (a folder copied from Windows) must still be that folder.
-    const std::string programDir = programFolder();
-    if (programDir.empty()) {
-        const char* const problem = "Quillet cannot find the folder it was started from, where its notes are kept.";
-        std::fprintf(stderr, "%s\n", problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::fflush(stderr);
         QApplication::setApplicationName(QString::fromLatin1(appTitle));
-        showErrorBox(nullptr, QString::fromLatin1(problem));
+        // A logout does not wait for the box.
+        watchTerminationSignals([] { closeModalWindows(); });
+        showErrorBox(nullptr, bytesToScreen(problem));
         return 1;
     }
-    const DataLocations locations = locationsFor(programDir);
+    const DataLocations locations = locationsFor(programDir, notebookDir);
 
     // A second start on a notebook that is already open brings the running
     // window to the front and ends without writing anything.
-    InstanceGuard guard(locations.programDir);
+    InstanceGuard guard(locations.notebookDir);
     if (!guard.acquire()) {
         if (guard.notifyRunning())
             return 0;
@@ -87,7 +129,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr,
                          "Quillet: the notebook in %s is open in another Quillet, whose window could not be "
                          "brought to the front.\n",
-                         locations.programDir.c_str());
+                         locations.notebookDir.c_str());
             return exitNotRaised;
         }
     }
@@ -138,7 +180,7 @@ int main(int argc, char** argv)
         // was open then) closes it as soon as the loop runs.
         if (forced)
             QMetaObject::invokeMethod(window.get(), &MainWindow::forceClose, Qt::QueuedConnection);
-        tellRescuedText(window.get(), takeRescueNotices(locations.programDir));
+        tellRescuedText(window.get(), takeRescueNotices(locations.notebookDir));
         QApplication::exec();
         running = nullptr;
         forced = forced || window->forcedClose();

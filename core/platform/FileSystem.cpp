@@ -262,6 +262,49 @@ void makeFoldersOf(const std::string& path)
         ::mkdir(path.substr(0, slash).c_str(), 0777);
 }
 
+int makeFolders(const std::string& dir)
+{
+    if (writesRefused)
+        return EROFS;
+    std::string path = dir;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty())
+        return ENOENT;
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!part.empty() && part.back() != '/' && ::mkdir(part.c_str(), 0700) == -1 && errno != EEXIST) {
+            const int error = errno;
+            struct stat st {};
+            // A folder above may exist and simply not be writable.
+            if (::stat(part.c_str(), &st) == -1 || !S_ISDIR(st.st_mode))
+                return error;
+        }
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == -1)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+std::string currentFolder()
+{
+    std::string dir(PATH_MAX, '\0');
+    while (::getcwd(dir.data(), dir.size()) == nullptr) {
+        if (errno != ERANGE)
+            return std::string();
+        dir.resize(dir.size() * 2);
+    }
+    dir.resize(std::char_traits<char>::length(dir.c_str()));
+    if (dir.empty() || dir.front() != '/')
+        return std::string(); // an unreachable folder ("(unreachable)/...")
+    if (dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
 std::string programFolder()
 {
     std::string exe(PATH_MAX, '\0');

@@ -54,6 +54,12 @@ int replaceFileContents(const std::string& path, const std::string& bytes);
 // Failures are not reported here; the write that follows reports them.
 void makeFoldersOf(const std::string& path);
 
+// Creates the folder dir (byte path) and every missing folder above it, each
+// private to this user (0700). Returns 0 when dir is then a folder (made now
+// or already there), or the system's error code: ENOTDIR when something else
+// is in the way.
+int makeFolders(const std::string& dir);
+
 // While refused, every write above fails (EROFS) and nothing is created,
 // replaced or removed: a notebook opened read-only stays as it was.
 void refuseWrites(bool refuse);
@@ -61,6 +67,9 @@ void refuseWrites(bool refuse);
 // The folder of the running executable, from /proc/self/exe, as bytes and
 // ending in "/"; empty when it cannot be determined.
 std::string programFolder();
+
+// The current folder as bytes, ending in "/"; empty when it cannot be determined.
+std::string currentFolder();
 
 // Tests only: the names of the hidden files written aside come from source
 // (after ".quillet-") instead of random characters; an empty one restores them.

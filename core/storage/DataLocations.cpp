@@ -2,18 +2,94 @@
 
 #include "core/platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// The path with repeated separators and "." steps dropped, ending in "/".
+// ".." stays as it is: only the system knows what it names through a link.
+std::string tidyFolder(const std::string& path)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < path.size()) {
+        const size_t end = std::min(path.find('/', i), path.size());
+        const std::string step = path.substr(i, end - i);
+        if (!step.empty() && step != ".")
+            out += '/' + step;
+        i = end + 1;
+    }
+    return out + '/';
+}
+
+// The parent of a folder ending in "/", also ending in "/"; "/" for "/".
+std::string parentFolder(const std::string& dir)
+{
+    const size_t slash = dir.find_last_of('/', dir.size() >= 2 ? dir.size() - 2 : 0);
+    return slash == std::string::npos ? dir : dir.substr(0, slash + 1);
+}
+
+} // namespace
 
 DataLocations locationsFor(const std::string& programDir, char separator)
 {
     DataLocations l;
     l.programDir = programDir;
+    l.notebookDir = programDir;
     l.textFilesPath = programDir + "Text Files" + separator;
     l.optionsPath = programDir + "zoptions.dat";
     l.treePath = programDir + "ztree.dat";
     l.helpPath = programDir + "Quillet.hlp";
     return l;
+}
+
+DataLocations locationsFor(const std::string& programDir, const std::string& notebookDir)
+{
+    DataLocations l = locationsFor(notebookDir);
+    l.programDir = programDir;
+    l.helpPath = programDir + "Quillet.hlp";
+    const std::string installed = parentFolder(programDir) + "share/quillet/Quillet.hlp";
+    if (!pathExists(l.helpPath) && pathExists(installed))
+        l.helpPath = installed;
+    return l;
+}
+
+std::string notebookFolder(const NotebookFacts& facts, const std::string& named)
+{
+    if (!named.empty()) {
+        if (named.front() == '/')
+            return tidyFolder(named);
+        return facts.currentDir.empty() ? std::string() : tidyFolder(facts.currentDir + named);
+    }
+    if (facts.programDirWritable || facts.programDirHoldsNotebook)
+        return facts.programDir;
+    if (facts.dataHome && !facts.dataHome->empty() && facts.dataHome->front() == '/')
+        return tidyFolder(*facts.dataHome + "/Quillet");
+    if (!facts.home.empty() && facts.home.front() == '/')
+        return tidyFolder(facts.home + "/.local/share/Quillet");
+    return std::string();
+}
+
+NotebookFacts currentNotebookFacts(const std::string& programDir)
+{
+    NotebookFacts f;
+    f.programDir = programDir;
+    f.programDirWritable = isWritable(programDir);
+    f.programDirHoldsNotebook = pathExists(programDir + "ztree.dat");
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"))
+        f.dataHome = dataHome;
+    if (const char* home = std::getenv("HOME"); home && home[0])
+        f.home = home;
+    else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir)
+        f.home = user->pw_dir;
+    f.currentDir = currentFolder();
+    return f;
 }
 
 std::string programDirFromCommandLine(const std::string& commandLine)
@@ -57,8 +133,8 @@ std::string notebookReadOnlyReason(const DataLocations& locations, int treeOpenE
         why = "The tree file " + locations.treePath + " cannot be read: " + std::strerror(treeOpenError) + ".";
     else if (pathExists(locations.treePath) && !isWritable(locations.treePath))
         why = "The tree file " + locations.treePath + " is read-only or belongs to another user.";
-    else if (!isWritable(locations.programDir))
-        why = "The folder " + locations.programDir + " is read-only or belongs to another user.";
+    else if (!isWritable(locations.notebookDir))
+        why = "The folder " + locations.notebookDir + " is read-only or belongs to another user.";
     if (why.empty())
         return why;
     return why + "\n\nQuillet opens this notebook read-only: nothing in it is changed or saved.";

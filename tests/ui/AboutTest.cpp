@@ -261,7 +261,7 @@ TEST(AboutFromMainWindow, CentredOverTheMainWindowEvenOffTheDesktopAndReleased)
     const QRect box = shown.frame;
     ASSERT_FALSE(box.isNull()) << "no About box came up";
     EXPECT_EQ(parent, &w);
-    EXPECT_EQ(address, homePageAddress(l.programDir));
+    EXPECT_EQ(address, homePageAddress(l.notebookDir));
     EXPECT_EQ(box.left(), main.left() + (main.width() - box.width()) / 2);
     EXPECT_EQ(box.top(), main.top() + (main.height() - box.height()) / 2);
     EXPECT_LT(box.left(), d.left) << "the box must not be pulled onto the desktop";

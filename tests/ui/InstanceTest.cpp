@@ -64,6 +64,18 @@ TEST(Instance, ASecondStartOnTheSameFolderWakesTheFirstInstead)
             EXPECT_TRUE(second.notifyRunning());
             EXPECT_TRUE(woken.wait(2000));
 
+            // The same folder by another name (a link, extra separators and
+            // dots) is the same notebook and reaches the same window.
+            TempDir names;
+            ASSERT_EQ(::symlink(dir.path().c_str(), names.file("link").c_str()), 0);
+            for (const std::string& name : {names.file("link/"), dir.path() + ".//"}) {
+                InstanceGuard aliased(name);
+                EXPECT_FALSE(aliased.acquire());
+                EXPECT_EQ(aliased.channelName(), first.channelName());
+                EXPECT_TRUE(aliased.notifyRunning());
+                EXPECT_TRUE(woken.wait(2000));
+            }
+
             // Another folder is another notebook.
             TempDir other;
             InstanceGuard third(other.path());

@@ -3,6 +3,7 @@
 // (root may write anything, so the runs drop root with setpriv). Every file
 // is compared byte for byte afterwards, and so is the folder around the
 // notebook, which no run may write into.
+#include "support/ProcessHelpers.h"
 #include "support/TempDir.h"
 
 #include "core/storage/OptionsFile.h"
@@ -31,43 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t nobodyId = 65534; // nobody and nogroup on Debian
-
 const std::vector<TreeRow> rows = {{0, "Caf\xE9", "Caf\xE9.txt"}, {1, "Inner", "Inner.txt"}, {0, "Last", "Last.txt"}};
-
-// Every file below folder with its bytes (a folder maps to "<dir>", a link to
-// "-> target"), so any change anywhere shows.
-std::map<std::string, std::string> snapshot(const std::string& folder)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(e.path(), folder).string();
-        if (e.is_symlink())
-            out[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (e.is_directory())
-            out[name] = "<dir>";
-        else if (e.path().filename() == "quillet")
-            out[name] = "<program>"; // the copy of the program itself
-        else {
-            std::ifstream in(e.path(), std::ios::binary);
-            out[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-    }
-    return out;
-}
-
-// The names whose entries differ between two snapshots.
-std::string differences(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b)
-{
-    std::string out;
-    for (const auto& [name, bytes] : a)
-        if (!b.count(name) || b.at(name) != bytes)
-            out += name + " ";
-    for (const auto& [name, bytes] : b)
-        if (!a.count(name))
-            out += name + " ";
-    return out;
-}
 
 // A notebook "nb/" (or another name) inside a scratch folder, with the program copied into it.
 struct Notebook {
@@ -115,8 +80,7 @@ struct Notebook {
         p.setProcessEnvironment(env);
         const QString exe = p.program();
         p.setProgram(QStringLiteral("setpriv"));
-        p.setArguments({QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
-                        QStringLiteral("--"), exe});
+        p.setArguments(asNobodyArguments(exe));
     }
     // Starts the program and waits until it holds its notebook, or has logged
     // startSign; then ends it the ordinary way and waits until it has ended or
@@ -154,24 +118,6 @@ struct Notebook {
         return true;
     }
 };
-
-bool canDropRoot(std::string& why)
-{
-    if (::geteuid() != 0) {
-        why = "the tests do not run as root, so they cannot give files to another user";
-        return false;
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
-        why = "setpriv (util-linux) is not installed";
-        return false;
-    }
-    if (QProcess::execute(QStringLiteral("setpriv"), {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                                       QStringLiteral("--clear-groups"), QStringLiteral("true")}) != 0) {
-        why = "setpriv cannot drop root on this machine";
-        return false;
-    }
-    return true;
-}
 
 TEST(ProtectedNotebook, AFolderNamedInBytesThatAreNotUtf8IsTheNotebook)
 {

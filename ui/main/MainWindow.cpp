@@ -531,7 +531,7 @@ void MainWindow::showAbout()
 {
     // Centred over the main window even where that leaves part of the box off
     // the desktop; it is not pulled back.
-    AboutBox box(this, homePageAddress(m_locations.programDir));
+    AboutBox box(this, homePageAddress(m_locations.notebookDir));
     box.m_host = this;
     box.exec();
 }

@@ -333,7 +333,7 @@ bool NoteSession::saveAtClose()
     const std::string bytes = encodeNote(editorNoteText(), m_noteIsCp1252, m_noteIsUtf16);
     try {
         const std::string rescue
-            = rescueNoteText(m_locations.programDir, m_heldNode->record.fileName, bytes, std::time(nullptr));
+            = rescueNoteText(m_locations.notebookDir, m_heldNode->record.fileName, bytes, std::time(nullptr));
         std::fprintf(stderr, "Quillet: the text of note %s was saved in %s\n", notePath(m_heldNode).c_str(),
                      rescue.c_str());
     } catch (const RescueFileError& e) {
