@@ -120,7 +120,7 @@ TEST(Pictures, CursorsAreBlackAndWhiteWithTheHotSpotOnTheirInk)
 // enlargement would look like.
 QImage doubled(const QImage& i)
 {
-    return i.scaled(i.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return i.scaled(i.width() * 2, i.height() * 2); // fast: no smoothing
 }
 
 // Whether shot shows picture's pixels, except those that are clear or of the
