@@ -33,6 +33,9 @@ FOLDERS = ("toolbar", "cursors", "glyphs", "dialogs", "pictures")
 FIXES = {
     # The plus in the box: its four inner corners would fill in to a blot.
     "cursors/NODECHILD.xpm": [(7, 7), (10, 7), (7, 10), (10, 10)],
+    # The floppy's shutter window and the printer's lamp are rectangles, not ovals.
+    "toolbar/save.xpm": [(10, 20), (13, 20), (10, 25), (13, 25)],
+    "pictures/printer.xpm": [(48, 34), (55, 34), (48, 37), (55, 37)],
 }
 
 
