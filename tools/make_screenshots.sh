@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/: the main window on a small sample notebook
-# (docs/screenshot.png) and the About box over it (docs/about.png). The real
-# program runs on a virtual screen and is driven by keys, as a user would.
+# (docs/screenshot.png) and the About box over it (docs/about.png), then the
+# same on a screen that scales by 2 (QT_SCALE_FACTOR=2: docs/screenshot@2x.png,
+# docs/about@2x.png). The real program runs on a virtual screen and is driven
+# by keys, as a user would.
 #
 # Needs a built program (default build/quillet), xvfb-run, xdotool, xwininfo
 # and ImageMagick. A window manager gives the windows their frames: IceWM when
 # installed (it honours a dialog's missing minimise and maximise boxes), else
 # Openbox, else none.
 #   bash tools/make_screenshots.sh [path/to/quillet]
+# XVFB_SERVER_NUM picks the first X display number tried (xvfb-run's -n).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 exe=$(realpath "${1:-$here/build/quillet}")
@@ -82,7 +85,7 @@ PY
 
 cat >"$work/drive.sh" <<'SH'
 set -euo pipefail
-dir=$1 out=$2
+dir=$1 out=$2 suffix=$3
 if command -v icewm >/dev/null; then
   mkdir -p "$dir/../icewm"
   printf 'TitleButtonsLeft="s"\nTitleButtonsRight="xmi"\nShowTaskBar=0\n' >"$dir/../icewm/preferences"
@@ -112,17 +115,23 @@ shot() {
   [ -n "$ext" ] && IFS=, read -r l r t b <<<"$ext"
   import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$file"
 }
-shot "$win" "$out/screenshot.png"
+shot "$win" "$out/screenshot$suffix.png"
 # Help > About...
 key alt+h Down Return
 xdotool search --sync --onlyvisible --name '^About Quillet$' >/dev/null
 sleep 1
-shot "$win" "$out/about.png"
+shot "$win" "$out/about$suffix.png"
 key Return
 sleep 0.5
 kill "$app"; wait "$app" || true
 SH
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/drive.sh" "$work/Quillet" "$work"
-cp "$work/screenshot.png" "$work/about.png" "$here/docs/"
-echo "docs/screenshot.png and docs/about.png written"
+server=${XVFB_SERVER_NUM:-99}
+# Each run starts from the notebook as made here, not as the run before left it.
+cp -a "$work/Quillet" "$work/pristine"
+xvfb-run -a -n "$server" -s "-screen 0 1024x768x24" bash "$work/drive.sh" "$work/Quillet" "$work" ""
+# The same pictures with every size doubled, on a screen twice as large.
+rm -rf "$work/Quillet" && cp -a "$work/pristine" "$work/Quillet"
+QT_SCALE_FACTOR=2 xvfb-run -a -n "$server" -s "-screen 0 2048x1536x24" bash "$work/drive.sh" "$work/Quillet" "$work" "@2x"
+cp "$work/screenshot.png" "$work/about.png" "$work/screenshot@2x.png" "$work/about@2x.png" "$here/docs/"
+echo "docs/screenshot.png, docs/about.png and their @2x forms written"

@@ -1,5 +1,7 @@
 #include "ui/controls/GlyphButton.h"
 
+#include "ui/Pictures.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -45,14 +47,14 @@ constexpr KindInfo kindInfo[] = {
     {"&All", "NBALL", false, false, 8},            // ButtonKind::All
 };
 
-// Loaded once per kind and kept for the whole run.
-const QImage& stockGlyph(ButtonKind kind)
+// Loaded once per kind and form and kept for the whole run; twice picks the 2x form.
+const QImage& stockGlyph(ButtonKind kind, bool twice = false)
 {
-    static std::array<QImage, std::size(kindInfo)> table;
-    QImage& g = table[size_t(kind)];
+    static std::array<QImage, 2 * std::size(kindInfo)> table;
+    QImage& g = table[2 * size_t(kind) + (twice ? 1 : 0)];
     if (g.isNull() && kindInfo[size_t(kind)].resource) {
         initGlyphResources();
-        g = QImage(QStringLiteral(":/glyphs/%1.xpm").arg(QLatin1String(kindInfo[size_t(kind)].resource)));
+        g = loadPicture(QStringLiteral(":/glyphs/%1.xpm").arg(QLatin1String(kindInfo[size_t(kind)].resource)), twice ? 2 : 1);
     }
     return g;
 }
@@ -153,6 +155,9 @@ void GlyphButton::setKind(ButtonKind value)
         setModalResult(i.modalResult);
         m_glyph.setGlyph(stockGlyph(value));
         m_glyph.setNumGlyphs(2);
+        const QImage& twice = stockGlyph(value, true);
+        m_glyph2x.setGlyph(twice.devicePixelRatio() == 2 ? twice : QImage());
+        m_glyph2x.setNumGlyphs(2);
         m_modifiedGlyph = false;
     }
     m_kind = value;
@@ -162,6 +167,7 @@ void GlyphButton::setKind(ButtonKind value)
 void GlyphButton::setGlyph(const QImage& value)
 {
     m_glyph.setGlyph(value);
+    m_glyph2x.setGlyph(QImage());
     m_modifiedGlyph = true;
     update();
 }
@@ -174,6 +180,7 @@ void GlyphButton::setGlyph(const QPixmap& value)
 void GlyphButton::setNumGlyphs(int value)
 {
     m_glyph.setNumGlyphs(value);
+    m_glyph2x.setNumGlyphs(value);
     update();
 }
 
@@ -470,8 +477,13 @@ void GlyphButton::paintEvent(QPaintEvent*)
     in.spacing = m_spacing;
     const ButtonLayoutResult out = layoutGlyphAndCaption(in);
 
-    if (!m_glyph.isEmpty())
-        p.drawImage(r.left() + out.glyphX, r.top() + out.glyphY, m_glyph.stateImage(state, glyphColors()));
+    if (!m_glyph.isEmpty()) {
+        // A device that scales by 2 or more gets the stock glyph's 2x form, in the same place.
+        const bool twice = p.device()->devicePixelRatioF() > 1 && !m_glyph2x.isEmpty();
+        QImage image = (twice ? m_glyph2x : m_glyph).stateImage(state, glyphColors());
+        image.setDevicePixelRatio(twice ? 2 : 1);
+        p.drawImage(r.left() + out.glyphX, r.top() + out.glyphY, image);
+    }
 
     if (!caption.isEmpty()) {
         const QRect textRect(r.left() + out.textX, r.top() + out.textY, in.textWidth, in.textHeight);

@@ -107,6 +107,9 @@ private:
     void suppressClickThen(std::function<void()> after);
 
     ButtonGlyph m_glyph;
+    // The stock glyph's 2x form, drawn where the screen scales by 2 or more;
+    // empty for a glyph set by the program.
+    ButtonGlyph m_glyph2x;
     ButtonLook m_look = ButtonLook::Inset;
     mutable ButtonKind m_kind = ButtonKind::Custom;
     GlyphPlacement m_glyphPlacement = GlyphPlacement::Left;

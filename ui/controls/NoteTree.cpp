@@ -1,6 +1,7 @@
 #include "ui/controls/NoteTree.h"
 
 #include "core/platform/Encoding.h"
+#include "ui/Pictures.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -27,7 +28,7 @@ constexpr int dropHighlightRole = Qt::UserRole + 1;
 
 const QIcon& nodeIcon()
 {
-    static const QIcon icon(QStringLiteral(":/toolbar/node.xpm"));
+    static const QIcon icon = pictureIcon(QStringLiteral(":/toolbar/node.xpm"));
     return icon;
 }
 
@@ -69,6 +70,12 @@ private:
 };
 
 } // namespace
+
+QCursor dragCursor(short cursor, qreal ratio)
+{
+    const QString path = cursor == CursorNodeChild ? QStringLiteral(":/cursors/NODECHILD.xpm") : QStringLiteral(":/cursors/NODEINSERT.xpm");
+    return pictureCursor(path, ratio, 0, 0);
+}
 
 short appCursor()
 {
@@ -126,9 +133,8 @@ NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
     setItemDelegate(new DropHighlight(this));
-    // Hot spots at the top-left pixel, where the bar of "before" is drawn.
-    cursors().try_emplace(CursorNodeInsert, QPixmap(QStringLiteral(":/cursors/NODEINSERT.xpm")), 0, 0);
-    cursors().try_emplace(CursorNodeChild, QPixmap(QStringLiteral(":/cursors/NODECHILD.xpm")), 0, 0);
+    cursors().try_emplace(CursorNodeInsert, dragCursor(CursorNodeInsert, qApp->devicePixelRatio()));
+    cursors().try_emplace(CursorNodeChild, dragCursor(CursorNodeChild, qApp->devicePixelRatio()));
     connect(this, &QTreeWidget::itemCollapsed, this, &NoteTree::nodeCollapsed);
 }
 

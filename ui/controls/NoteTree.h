@@ -13,6 +13,7 @@
 #include "core/storage/TreeFile.h"
 #include "core/tree/TreeDrop.h"
 
+#include <QCursor>
 #include <QPointer>
 #include <QTreeWidget>
 #include <functional>
@@ -59,6 +60,9 @@ using DropHandler = std::function<void(QObject* source, int x, int y, int button
 // not CursorDefault. It is only assigned when it changes.
 short appCursor();
 void setAppCursor(short cursor);
+// The drag cursor CursorNodeInsert or CursorNodeChild drawn for a device pixel
+// ratio; its hot spot is the top-left pixel, where the bar of "before" is drawn.
+QCursor dragCursor(short cursor, qreal ratio);
 
 class NoteTree : public QTreeWidget {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "core/about/AboutTexts.h"
 #include "core/about/BrowserLauncher.h"
 #include "ui/controls/GlyphButton.h"
+#include "ui/Pictures.h"
 #include "ui/WindowHelpers.h"
 
 #include <QFontMetrics>
@@ -71,7 +72,8 @@ AboutBox::AboutBox(QWidget* owner, std::string address) : QDialog(owner), m_addr
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setGeometry(16, 11, 32, 32);
-    m_icon->setPixmap(QPixmap(QStringLiteral(":/icons/quillet32.xpm")));
+    // The program icon drawn at 64 pixels is the 32-pixel one's 2x form.
+    m_icon->setPixmap(loadPixmap(QStringLiteral(":/icons/quillet32.xpm"), m_icon->devicePixelRatioF(), QStringLiteral(":/icons/quillet64.xpm")));
 
     m_productName = makeLabel(this, "productName", QStringLiteral("Quillet"), {54, 12, 0, 0},
                        pixelFont("MS Sans Serif", 24, true), navy);

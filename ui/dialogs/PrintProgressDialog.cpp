@@ -1,6 +1,7 @@
 #include "ui/dialogs/PrintProgressDialog.h"
 
 #include "ui/controls/GlyphButton.h"
+#include "ui/Pictures.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ PrintProgressDialog::PrintProgressDialog(QWidget* owner) : QDialog(owner)
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setGeometry(5, 9, 32, 32);
     // The picture's background is transparent, so the dialog's face shows through.
-    m_icon->setPixmap(QPixmap(QStringLiteral(":/pictures/printer.xpm")));
+    m_icon->setPixmap(loadPixmap(QStringLiteral(":/pictures/printer.xpm"), m_icon->devicePixelRatioF()));
 
     m_lineLabel = new QLabel(this);
     m_lineLabel->setObjectName(QStringLiteral("lineLabel"));

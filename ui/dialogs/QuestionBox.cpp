@@ -1,6 +1,7 @@
 #include "ui/dialogs/QuestionBox.h"
 
 #include "ui/controls/GlyphButton.h"
+#include "ui/Pictures.h"
 #include "ui/WindowHelpers.h"
 
 #include <QLabel>
@@ -22,10 +23,10 @@ constexpr int baseHeight = 76;
 constexpr int yesLeft = 130, noLeft = 211, buttonsTop = 47;
 
 // The question mark with its white ground left out, so the dialog's face shows.
-QPixmap questionPicture()
+QPixmap questionPicture(qreal ratio)
 {
     initDialogResources();
-    QImage img = QImage(QStringLiteral(":/dialogs/QUESTION.xpm")).convertToFormat(QImage::Format_ARGB32);
+    QImage img = loadPicture(QStringLiteral(":/dialogs/QUESTION.xpm"), ratio).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             if ((img.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu)
@@ -46,7 +47,7 @@ QuestionBox::QuestionBox(QWidget* owner) : QDialog(owner)
     m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("icon"));
     m_icon->setGeometry(6, 7, 32, 32);
-    m_icon->setPixmap(questionPicture());
+    m_icon->setPixmap(questionPicture(m_icon->devicePixelRatioF()));
 
     m_question = new QLabel(this);
     m_question->setObjectName(QStringLiteral("question"));

@@ -14,12 +14,12 @@
 #include "ui/main/PrintCommands.h"
 #include "ui/main/TrayController.h"
 #include "ui/main/TreeCommands.h"
+#include "ui/Pictures.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,11 +65,8 @@ QToolButton* addButton(QWidget* bar, int left, const char* name, const char* hin
     b->setIconSize(QSize(16, 16));
     b->setToolTip(QString::fromLatin1(hint));
     // The enabled and disabled looks of Cut, Copy, Paste and Delete have pictures of their own.
-    QIcon icon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(picture)));
-    const QString off = QStringLiteral(":/toolbar/%1_off.xpm").arg(QLatin1String(picture));
-    if (QFileInfo::exists(off))
-        icon.addFile(off, QSize(), QIcon::Disabled);
-    b->setIcon(icon);
+    b->setIcon(pictureIcon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(picture)),
+                           QStringLiteral(":/toolbar/%1_off.xpm").arg(QLatin1String(picture))));
     QObject::connect(b, &QToolButton::clicked, receiver, handler);
     return b;
 }
