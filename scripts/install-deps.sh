@@ -10,6 +10,7 @@ PACKAGES=(
   openbox x11-utils x11-apps
   hyperfine time
   cups cups-client printer-driver-cups-pdf
+  dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -36,6 +36,10 @@ step "2/6 (again) the printing tests with a print queue: a private CUPS daemon w
 bash "$here/scripts/cups-queue.sh" ctest --test-dir "$here/build" --output-on-failure --repeat until-pass:2 \
   -j"$jobs" -R '^(Print|PageSetup)'
 
+step "2/6 (package) the Debian package from build/: lintian, appstream, installed, started as nobody, removed"
+# Packs the program step 2 built, so nothing is compiled again.
+bash "$here/scripts/package-test.sh" "$here/build"
+
 step "3/6 crash torture: saves killed with SIGKILL at random moments"
 "$here/build/tests/quillet_core_tests" --gtest_filter='CrashTorture.*'
 

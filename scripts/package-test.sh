@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Black-box test of the Debian package: builds it (reusing the build folder
+# given, default build/), checks it with lintian and appstreamcli, installs it
+# with apt-get, reads the manual page, validates the menu entry, starts the
+# program through the menu entry's Exec line as an ordinary user (nobody, with
+# a fresh home) on the offscreen platform, waits for the notebook in
+# ~/.local/share/Quillet/, ends it with SIGTERM, and removes the package:
+# every file it installed must be gone and every note still there.
+#   bash scripts/package-test.sh [BUILD_FOLDER]
+# Installs and removes the package on this machine, so it runs as root (or
+# through sudo). A quillet package installed before is replaced and then
+# removed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$here/build}")
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+fail() {
+  echo "!! package test: $*" >&2
+  exit 1
+}
+
+deb=$(bash "$here/scripts/package.sh" "$build" | tail -n 1)
+echo "-- package: $deb"
+dpkg-deb --field "$deb" Package Version Architecture Depends Section Priority Maintainer
+
+work=$(mktemp -d)
+home=""
+pid=""
+cleanup() {
+  [ -z "$pid" ] || kill -KILL "$pid" 2>/dev/null || true
+  rm -rf "$work"
+  [ -z "$home" ] || $SUDO rm -rf "$home"
+}
+trap cleanup EXIT
+
+echo "-- lintian"
+# Warnings are shown but only an error fails; lintian complains when run as
+# root, which CI does.
+rc=0
+lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>&1 || rc=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$rc" -eq 0 ] || fail "lintian found an error"
+
+echo "-- install"
+$SUDO apt-get install -y -qq --reinstall "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
+dpkg-query -L quillet | sort >"$work/installed"
+for f in /usr/bin/quillet /usr/share/quillet/Quillet.hlp /usr/share/applications/quillet.desktop \
+  /usr/share/icons/hicolor/scalable/apps/quillet.svg /usr/share/icons/hicolor/48x48/apps/quillet.png \
+  /usr/share/man/man1/quillet.1.gz /usr/share/metainfo/org.quillet.Quillet.metainfo.xml \
+  /usr/share/doc/quillet/copyright /usr/share/doc/quillet/changelog.gz; do
+  [ -f "$f" ] || fail "$f was not installed (does dpkg exclude it, /etc/dpkg/dpkg.cfg.d?)"
+done
+
+echo "-- metadata, menu entry, icon and manual page"
+appstreamcli validate --no-net /usr/share/metainfo/org.quillet.Quillet.metainfo.xml || fail "appstreamcli validate"
+desktop-file-validate /usr/share/applications/quillet.desktop || fail "desktop-file-validate"
+rsvg-convert -w 256 -h 256 /usr/share/icons/hicolor/scalable/apps/quillet.svg -o "$work/icon.png" ||
+  fail "the scalable icon does not render"
+[ "$(man -w quillet)" = /usr/share/man/man1/quillet.1.gz ] || fail "man -w quillet: $(man -w quillet 2>&1)"
+MANWIDTH=80 man -P cat quillet >"$work/man.txt" 2>"$work/man.err" || fail "man quillet: $(cat "$work/man.err")"
+[ ! -s "$work/man.err" ] || fail "man quillet warns: $(cat "$work/man.err")"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES KEYS; do
+  grep -q "^$section" "$work/man.txt" || fail "the manual page has no $section"
+done
+head -n 8 "$work/man.txt"
+
+# The menu entry's command, as a desktop runs it: TryExec found on PATH, and
+# the Exec line without its field codes (it has no quoting to undo).
+path=/usr/local/bin:/usr/bin:/bin
+entry_value() { sed -n "s/^$1=//p" /usr/share/applications/quillet.desktop | head -n 1; }
+try_exec=$(entry_value TryExec)
+read -r -a command <<<"$(entry_value Exec | sed 's/%[fFuUdDnNickvm]//g')"
+[ "$(PATH=$path command -v "$try_exec")" = /usr/bin/quillet ] || fail "TryExec=$try_exec is not /usr/bin/quillet"
+[ "$(PATH=$path command -v "${command[0]}")" = /usr/bin/quillet ] || fail "Exec=${command[*]} does not start /usr/bin/quillet"
+
+echo "-- start from the menu entry as nobody, in a fresh home"
+home=$(mktemp -d /tmp/quillet-home.XXXXXX)
+chmod 755 "$home"
+$SUDO chown nobody:nogroup "$home"
+notebook=$home/.local/share/Quillet
+$SUDO setpriv --reuid=nobody --regid=nogroup --clear-groups \
+  env -i HOME="$home" PATH="$path" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "${command[@]}" \
+  >"$work/quillet.log" 2>&1 &
+pid=$!
+defaults=(ToDo "ISP Accounts" "Email Accounts" "Message Boards" Addresses Misc)
+ready=0
+for _ in $(seq 1 300); do
+  ready=1
+  [ -f "$notebook/ztree.dat" ] || ready=0
+  for n in "${defaults[@]}"; do [ -f "$notebook/Text Files/$n.txt" ] || ready=0; done
+  [ "$ready" -eq 0 ] || break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ "$ready" -eq 0 ]; then
+  cat "$work/quillet.log"
+  fail "no notebook in $notebook after the start"
+fi
+# SIGTERM closes the window the ordinary way: the program saves and exits 0.
+$SUDO kill -TERM "$pid"
+rc=0
+wait "$pid" || rc=$?
+pid=""
+[ "$rc" -eq 0 ] || { cat "$work/quillet.log"; fail "quillet ended with status $rc after SIGTERM"; }
+[ -f "$notebook/zoptions.dat" ] || fail "no zoptions.dat after the end"
+[ "$(stat -c %U "$notebook/ztree.dat")" = nobody ] || fail "the notebook is not the user's own"
+ls -l "$notebook" "$notebook/Text Files"
+
+echo "-- remove"
+$SUDO apt-get remove -y -qq quillet >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get remove"; }
+left=()
+while IFS= read -r f; do
+  # A folder is the package's alone when its name says so; shared ones
+  # (/usr/share/icons/...) stay.
+  if [ -d "$f" ] && [ ! -L "$f" ]; then
+    case $f in */quillet) [ ! -e "$f" ] || left+=("$f") ;; esac
+  elif [ -e "$f" ] || [ -L "$f" ]; then
+    left+=("$f")
+  fi
+done <"$work/installed"
+[ ${#left[@]} -eq 0 ] || fail "left after apt-get remove: ${left[*]}"
+for n in "${defaults[@]}"; do [ -f "$notebook/Text Files/$n.txt" ] || fail "the note $n went with the package"; done
+[ -f "$notebook/ztree.dat" ] || fail "ztree.dat went with the package"
+echo "-- the package installs, starts and removes cleanly ($(wc -l <"$work/installed") paths)"
