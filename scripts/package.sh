@@ -2,10 +2,10 @@
 # Builds the Debian package quillet_<version>_amd64.deb and prints its path.
 #   bash scripts/package.sh [BUILD_FOLDER]
 # Without a folder it builds the program alone (no tests) in build-package/,
-# Release, with Debian's hardening flags. A folder already configured (as
-# scripts/test.sh passes its build/) is reused as it is, so nothing is compiled
-# twice; only the install layout is switched to the package's. The package is
-# left in BUILD_FOLDER/deb/.
+# Release, with Debian's optimisation and hardening flags. A folder already
+# configured (as scripts/test.sh passes its build/) is reused as it is, so
+# nothing is compiled twice; only the install layout is switched to the
+# package's. The package is left in BUILD_FOLDER/deb/.
 # Needs cmake, g++, Qt 6 and dpkg-dev (for dpkg-shlibdeps): scripts/install-deps.sh.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +14,13 @@ jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
 options=(-DQUILLET_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr)
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  options+=(-DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF
+  # All of Debian's hardening (also -z now); dpkg-buildflags maps the source
+  # folder away from the debugging paths when run there.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  cd "$here"
+  # Optimised as Debian builds its packages: -O2 from dpkg-buildflags, not
+  # CMake's Release -O3.
+  options+=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DQUILLET_TESTS=OFF
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
     "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
 fi
