@@ -48,9 +48,19 @@ $SUDO apt-get install -y -qq --reinstall "$deb" >"$work/apt.log" 2>&1 || { cat "
 dpkg-query -L quillet | sort >"$work/installed"
 for f in /usr/bin/quillet /usr/share/quillet/Quillet.hlp /usr/share/applications/quillet.desktop \
   /usr/share/icons/hicolor/scalable/apps/quillet.svg /usr/share/icons/hicolor/48x48/apps/quillet.png \
-  /usr/share/man/man1/quillet.1.gz /usr/share/metainfo/org.quillet.Quillet.metainfo.xml \
-  /usr/share/doc/quillet/copyright /usr/share/doc/quillet/changelog.gz; do
-  [ -f "$f" ] || fail "$f was not installed (does dpkg exclude it, /etc/dpkg/dpkg.cfg.d?)"
+  /usr/share/metainfo/org.quillet.Quillet.metainfo.xml; do
+  [ -f "$f" ] || fail "$f was not installed"
+done
+# A minimal system (a slim container) may tell dpkg to leave out manual pages
+# and documentation; then the page is read from the package itself.
+man_excluded=0
+excluded() { grep -qsE "^path-exclude[= ]+$1\\*\\s*$" /etc/dpkg/dpkg.cfg.d/*; }
+for f in /usr/share/man/man1/quillet.1.gz /usr/share/doc/quillet/copyright /usr/share/doc/quillet/changelog.gz; do
+  if [ ! -f "$f" ]; then
+    excluded "${f%/*/*}/" || excluded "${f%/*}/" || fail "$f was not installed"
+    echo "   $f left out by this system's dpkg configuration"
+    case $f in */man/*) man_excluded=1 ;; esac
+  fi
 done
 
 echo "-- metadata, menu entry, icon and manual page"
@@ -58,8 +68,14 @@ appstreamcli validate --no-net /usr/share/metainfo/org.quillet.Quillet.metainfo.
 desktop-file-validate /usr/share/applications/quillet.desktop || fail "desktop-file-validate"
 rsvg-convert -w 256 -h 256 /usr/share/icons/hicolor/scalable/apps/quillet.svg -o "$work/icon.png" ||
   fail "the scalable icon does not render"
-[ "$(man -w quillet)" = /usr/share/man/man1/quillet.1.gz ] || fail "man -w quillet: $(man -w quillet 2>&1)"
-MANWIDTH=80 man -P cat quillet >"$work/man.txt" 2>"$work/man.err" || fail "man quillet: $(cat "$work/man.err")"
+if [ "$man_excluded" -eq 0 ]; then
+  [ "$(man -w quillet)" = /usr/share/man/man1/quillet.1.gz ] || fail "man -w quillet: $(man -w quillet 2>&1)"
+  MANWIDTH=80 man -P cat quillet >"$work/man.txt" 2>"$work/man.err" || fail "man quillet: $(cat "$work/man.err")"
+else
+  dpkg-deb -x "$deb" "$work/unpacked"
+  MANWIDTH=80 man -P cat -l "$work/unpacked/usr/share/man/man1/quillet.1.gz" >"$work/man.txt" 2>"$work/man.err" ||
+    fail "man quillet: $(cat "$work/man.err")"
+fi
 [ ! -s "$work/man.err" ] || fail "man quillet warns: $(cat "$work/man.err")"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES KEYS; do
   grep -q "^$section" "$work/man.txt" || fail "the manual page has no $section"
