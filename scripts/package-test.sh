@@ -91,37 +91,47 @@ read -r -a command <<<"$(entry_value Exec | sed 's/%[fFuUdDnNickvm]//g')"
 [ "$(PATH=$path command -v "$try_exec")" = /usr/bin/quillet ] || fail "TryExec=$try_exec is not /usr/bin/quillet"
 [ "$(PATH=$path command -v "${command[0]}")" = /usr/bin/quillet ] || fail "Exec=${command[*]} does not start /usr/bin/quillet"
 
-echo "-- start from the menu entry as nobody, in a fresh home"
+echo "-- --version, --help and a start from the menu entry as nobody, in a fresh home"
 home=$(mktemp -d /tmp/quillet-home.XXXXXX)
 chmod 755 "$home"
 $SUDO chown nobody:nogroup "$home"
 notebook=$home/.local/share/Quillet
-$SUDO setpriv --reuid=nobody --regid=nogroup --clear-groups \
-  env -i HOME="$home" PATH="$path" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "${command[@]}" \
-  >"$work/quillet.log" 2>&1 &
+# A command line, not a function, so the program started in the background
+# is the process $! names (setpriv and env replace themselves).
+as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups
+  env -i HOME="$home" PATH="$path" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8)
+[ -z "$SUDO" ] || as_user=("$SUDO" "${as_user[@]}")
+as_user() { "${as_user[@]}" "$@"; }
+version=$(dpkg-deb --field "$deb" Version)
+[ "$(as_user quillet --version)" = "quillet $version" ] || fail "quillet --version: $(as_user quillet --version 2>&1)"
+as_user quillet --help | grep -qxF "This start would use: $notebook/" ||
+  fail "quillet --help names another notebook: $(as_user quillet --help 2>&1 | tail -n 1)"
+"${as_user[@]}" "${command[@]}" >"$work/quillet.log" 2>&1 &
 pid=$!
-defaults=(ToDo "ISP Accounts" "Email Accounts" "Message Boards" Addresses Misc)
-ready=0
+# The notebook folder is made (and claimed) at the start; the tree file and
+# the shown note's file are written at the end, the notes never opened have
+# no file until they hold text.
 for _ in $(seq 1 300); do
-  ready=1
-  [ -f "$notebook/ztree.dat" ] || ready=0
-  for n in "${defaults[@]}"; do [ -f "$notebook/Text Files/$n.txt" ] || ready=0; done
-  [ "$ready" -eq 0 ] || break
+  [ ! -d "$notebook" ] || break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-if [ "$ready" -eq 0 ]; then
-  cat "$work/quillet.log"
-  fail "no notebook in $notebook after the start"
-fi
-# SIGTERM closes the window the ordinary way: the program saves and exits 0.
+[ -d "$notebook" ] || { cat "$work/quillet.log"; fail "no notebook folder $notebook after the start"; }
+# SIGTERM closes the window the ordinary way (a signal during the start waits
+# for the window): the program saves and exits 0.
 $SUDO kill -TERM "$pid"
 rc=0
 wait "$pid" || rc=$?
 pid=""
 [ "$rc" -eq 0 ] || { cat "$work/quillet.log"; fail "quillet ended with status $rc after SIGTERM"; }
-[ -f "$notebook/zoptions.dat" ] || fail "no zoptions.dat after the end"
-[ "$(stat -c %U "$notebook/ztree.dat")" = nobody ] || fail "the notebook is not the user's own"
+kept=("$notebook/ztree.dat" "$notebook/zoptions.dat" "$notebook/Text Files/ToDo.txt")
+for f in "${kept[@]}"; do
+  [ -f "$f" ] || fail "no $f after the end"
+  [ "$(stat -c %U "$f")" = nobody ] || fail "$f is not the user's own"
+done
+for caption in ToDo "ISP Accounts" "Email Accounts" "Message Boards" Addresses Misc; do
+  grep -aqF "$caption" "$notebook/ztree.dat" || fail "the tree file has no default note $caption"
+done
 ls -l "$notebook" "$notebook/Text Files"
 
 echo "-- remove"
@@ -137,6 +147,5 @@ while IFS= read -r f; do
   fi
 done <"$work/installed"
 [ ${#left[@]} -eq 0 ] || fail "left after apt-get remove: ${left[*]}"
-for n in "${defaults[@]}"; do [ -f "$notebook/Text Files/$n.txt" ] || fail "the note $n went with the package"; done
-[ -f "$notebook/ztree.dat" ] || fail "ztree.dat went with the package"
+for f in "${kept[@]}"; do [ -f "$f" ] || fail "$f went with the package"; done
 echo "-- the package installs, starts and removes cleanly ($(wc -l <"$work/installed") paths)"
