@@ -109,6 +109,9 @@ struct Notebook {
                 break;
             p.waitForFinished(20);
         }
+        // Told at exit: the program still ends on its own (and takes its lock
+        // file with it), which a kill now would prevent.
+        p.waitForFinished(5000);
         if (p.state() == QProcess::Running) {
             p.kill();
             p.waitForFinished(5000);
