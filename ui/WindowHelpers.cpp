@@ -70,17 +70,17 @@ namespace {
 constexpr int frameWaitTries = 100;
 constexpr int frameWaitStep = 20; // ms
 
-void waitForFrame(QPointer<QWidget> w, std::function<void()> act, int triesLeft)
+void waitForFrame(QPointer<QWidget> w, std::function<void()> act, int triesLeft, bool evenUnframed)
 {
     if (!w)
         return;
-    if (frameKnown(w)) {
+    if (frameKnown(w) || (triesLeft == 0 && evenUnframed)) {
         act();
         return;
     }
     if (triesLeft > 0)
-        QTimer::singleShot(frameWaitStep, w, [w, act = std::move(act), triesLeft]() mutable {
-            waitForFrame(w, std::move(act), triesLeft - 1);
+        QTimer::singleShot(frameWaitStep, w, [w, act = std::move(act), triesLeft, evenUnframed]() mutable {
+            waitForFrame(w, std::move(act), triesLeft - 1, evenUnframed);
         });
 }
 
@@ -88,7 +88,17 @@ void waitForFrame(QPointer<QWidget> w, std::function<void()> act, int triesLeft)
 
 void whenFramed(QWidget* w, std::function<void()> act)
 {
-    waitForFrame(w, std::move(act), frameWaitTries);
+    waitForFrame(w, std::move(act), frameWaitTries, false);
+}
+
+void whenFramedOrNever(QWidget* w, std::function<void()> act)
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        QTimer::singleShot(0, w, std::move(act));
+        return;
+    }
+    waitForFrame(w, std::move(act), frameWaitTries, true);
 }
 
 void centreOverOwner(QWidget* dlg, const QWidget* owner)

@@ -34,6 +34,10 @@ void moveFrameTo(QWidget* w, const QPoint& p);
 // known, else as soon as it is (looked for every 20 ms for two seconds; never
 // where no window manager frames windows).
 void whenFramed(QWidget* w, std::function<void()> act);
+// The same, but act also runs where no frame comes: once the event loop runs
+// on a platform that never frames windows (offscreen), else once the two
+// seconds are over.
+void whenFramedOrNever(QWidget* w, std::function<void()> act);
 
 // Places dlg (outer size) centred over owner's outer bounds.
 void centreOverOwner(QWidget* dlg, const QWidget* owner);

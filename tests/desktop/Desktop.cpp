@@ -75,6 +75,7 @@ Desktop::Desktop(QSize screen) : m_screen(screen) {}
 
 Desktop::~Desktop()
 {
+    stopProcess(m_tray);
     stopProcess(m_windowManager);
     stopProcess(m_server);
 }
@@ -130,6 +131,57 @@ bool Desktop::start()
         return false;
     }
     return true;
+}
+
+bool Desktop::startTray()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
+        m_problem = QStringLiteral("trayer is not installed");
+        return false;
+    }
+    m_tray.setProcessEnvironment(environment());
+    m_tray.setProgram(QStringLiteral("trayer"));
+    m_tray.setArguments({QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                         QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                         QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
+                         QStringLiteral("true"), QStringLiteral("--SetPartialStrut"), QStringLiteral("false")});
+    m_tray.setStandardOutputFile(QProcess::nullDevice());
+    m_tray.setStandardErrorFile(QProcess::nullDevice());
+    m_tray.start();
+    // Its panel is shown once it has taken the notification area.
+    if (!m_tray.waitForStarted(5000) || !waitUntil([this] {
+            return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(m_tray.processId())})
+                        .trimmed()
+                        .isEmpty();
+        }, 10000)) {
+        m_problem = QStringLiteral("trayer did not start");
+        return false;
+    }
+    return true;
+}
+
+QString Desktop::trayIconOf(qint64 pid) const
+{
+    // The windows inside the tray's panel, in hexadecimal as xwininfo lists them.
+    QStringList inTray;
+    const QRegularExpression hexId(QStringLiteral("^\\s*0x([0-9a-f]+)\\s"));
+    const QString panels = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                    QString::number(m_tray.processId())});
+    for (const QString& panel : panels.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), panel});
+        for (const QString& line : tree.split(QLatin1Char('\n'))) {
+            const auto m = hexId.match(line);
+            if (m.hasMatch())
+                inTray << QString::number(m.captured(1).toULongLong(nullptr, 16));
+        }
+    }
+    const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(pid)});
+    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (inTray.contains(id))
+            return id;
+    return {};
 }
 
 QProcessEnvironment Desktop::environment() const
@@ -265,8 +317,18 @@ bool QuilletRun::start(const QStringList& args)
     if (!m_process.waitForStarted(5000))
         return false;
     const bool minimised = !args.isEmpty() && args.first().contains(QLatin1String("startmin"));
-    if (minimised)
-        return waitUntil([this] { return dir.exists(".quillet.lock"); }, 10000) && (QThread::msleep(500), true);
+    if (minimised) {
+        if (!waitUntil([this] { return dir.exists(".quillet.lock"); }, 10000))
+            return false;
+        QThread::msleep(500);
+        // The main window, shown or not: the program's window titled
+        // "Quillet" that is larger than an icon.
+        const QString ids = m_desktop.xdotool({QStringLiteral("search"), QStringLiteral("--pid"), QString::number(pid())});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (m_desktop.title(id) == QLatin1String("Quillet") && m_desktop.clientGeometry(id).width() > 64)
+                m_main = id;
+        return true;
+    }
     if (!waitUntil([this] {
             for (const XWindow& w : m_desktop.windowsOf(pid()))
                 if (w.title == QLatin1String("Quillet"))

@@ -40,6 +40,12 @@ public:
     // Starts Xvfb and openbox; false (with problem()) when a tool is missing
     // or the server does not come up.
     bool start();
+    // Starts a notification area (trayer, docked at the bottom right) that
+    // programs can put their icons in; false (with problem()) when it is not
+    // installed or does not come up.
+    bool startTray();
+    // The program's icon window inside the notification area (empty if none).
+    QString trayIconOf(qint64 pid) const;
     QString problem() const { return m_problem; }
     QString display() const { return m_display; }
     QSize screenSize() const { return m_screen; }
@@ -67,7 +73,7 @@ public:
 
 private:
     QSize m_screen;
-    QProcess m_server, m_windowManager;
+    QProcess m_server, m_windowManager, m_tray;
     QString m_display, m_problem;
     std::optional<TempDir> m_home;
 };

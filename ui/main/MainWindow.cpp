@@ -345,14 +345,14 @@ void MainWindow::showEvent(QShowEvent* e)
     }
     // The stored bounds are the outer bounds, but the window manager frames the
     // window only after it is shown: the client size is corrected as soon as
-    // the frame is known.
-    whenFramed(this, [this] {
+    // the frame is known. "startmin" minimises the window only then: a move or
+    // resize of a minimised window shows it again, and a minimise asked for
+    // before the window manager has taken the window is lost.
+    whenFramedOrNever(this, [this] {
         const QMargins frame = frameMargins(this);
         resize(m_options.windowRect.width() - frame.left() - frame.right(),
                m_options.windowRect.height() - frame.top() - frame.bottom());
         move(m_options.windowRect.left, m_options.windowRect.top);
-    });
-    QTimer::singleShot(0, this, [this] {
         if (m_minimiseOnShow) {
             m_minimiseOnShow = false;
             setWindowState(windowState() | Qt::WindowMinimized);

@@ -125,6 +125,6 @@ private:
     bool m_forcedClose = false;
     bool m_noteSaved = false;      // the close already saved the note
     bool m_stateSaved = false;     // saveStateAtClose has run
-    bool m_minimiseOnShow = false; // "startmin": one minimise after the first showing
+    bool m_minimiseOnShow = false; // "startmin": one minimise once the window is first framed
     bool m_firstShow = true;
 };

@@ -1,0 +1,99 @@
+// Started with "startmin" and the tray icon on, the window waits in a real
+// notification area; the first Restore, from the icon or from its menu, must
+// show it, and later minimise/restore cycles must go on working.
+#include "desktop/Desktop.h"
+
+#include "core/storage/OptionsFile.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Tray : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop.start() || !desktop.startTray())
+            GTEST_SKIP() << desktop.problem().toStdString();
+    }
+    // Shown as a normal window: mapped, and not hidden or minimised for the
+    // window manager.
+    bool shownNormally(const QString& id) const
+    {
+        return desktop.isMapped(id)
+            && !desktop.property(id, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_HIDDEN"));
+    }
+    // Shown after a restore, and still so a moment later.
+    bool staysShown(const QString& id) const
+    {
+        if (!waitUntil([&] { return shownNormally(id); }))
+            return false;
+        QThread::msleep(400);
+        return shownNormally(id);
+    }
+    Desktop desktop;
+};
+
+enum class Restore { IconClick, MenuItem };
+
+void restore(Desktop& desktop, QuilletRun& run, Restore how)
+{
+    const QString icon = desktop.trayIconOf(run.pid());
+    ASSERT_FALSE(icon.isEmpty());
+    const QPoint centre = desktop.clientGeometry(icon).center();
+    if (how == Restore::IconClick) {
+        run.click(centre);
+        return;
+    }
+    run.click(centre, 3);
+    // The tray menu: the program's only other window shown then; "Restore"
+    // is its first item.
+    std::optional<QString> menu;
+    ASSERT_TRUE(waitUntil([&] {
+        const QString ids = desktop.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(run.pid())});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (id != icon && id != run.mainWindow())
+                menu = id;
+        return menu.has_value();
+    }));
+    const QRect items = desktop.clientGeometry(*menu);
+    run.click(QPoint(items.center().x(), items.top() + 12));
+}
+
+TEST_F(Tray, TheFirstRestoreAfterAStartInTheTrayShowsTheWindow)
+{
+    for (const Restore how : {Restore::IconClick, Restore::MenuItem}) {
+        SCOPED_TRACE(how == Restore::IconClick ? "icon click" : "tray menu");
+        QuilletRun run(desktop);
+        Options options = defaultOptions({{0, 0, 1024, 768}, "", ""});
+        options.trayIcon = 1;
+        ASSERT_FALSE(saveOptions(run.dir.file("zoptions.dat"), options));
+        const QRect bounds(options.windowRect.left, options.windowRect.top, options.windowRect.width(),
+                           options.windowRect.height());
+
+        ASSERT_TRUE(run.start({QStringLiteral("startmin")}));
+        const QString main = run.mainWindow();
+        ASSERT_FALSE(main.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return !desktop.trayIconOf(run.pid()).isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !desktop.isMapped(main); })) << "startmin left the window shown";
+
+        restore(desktop, run, how);
+        EXPECT_TRUE(staysShown(main)) << "the first restore left the window hidden";
+        EXPECT_EQ(run.settledFrame(main), bounds);
+
+        // Minimised as the title bar's button does: into the tray, and back.
+        for (int cycle = 0; cycle < 2; ++cycle) {
+            SCOPED_TRACE(cycle);
+            desktop.xdotool({QStringLiteral("windowminimize"), main});
+            ASSERT_TRUE(waitUntil([&] { return !desktop.isMapped(main); }));
+            restore(desktop, run, how);
+            EXPECT_TRUE(staysShown(main));
+        }
+        ASSERT_TRUE(run.close());
+    }
+}
+
+} // namespace
