@@ -42,7 +42,7 @@ void restore(Desktop& desktop, QuilletRun& run, Restore how)
 {
     const QString icon = desktop.trayIconOf(run.pid());
     ASSERT_FALSE(icon.isEmpty());
-    const QPoint centre = desktop.clientGeometry(icon).center();
+    const QPoint centre = run.settledFrame(icon).center(); // the panel may still be resizing
     if (how == Restore::IconClick) {
         run.click(centre);
         return;
@@ -59,7 +59,7 @@ void restore(Desktop& desktop, QuilletRun& run, Restore how)
                 menu = id;
         return menu.has_value();
     }));
-    const QRect items = desktop.clientGeometry(*menu);
+    const QRect items = run.settledFrame(*menu);
     run.click(QPoint(items.center().x(), items.top() + 12));
 }
 
@@ -79,6 +79,7 @@ TEST_F(Tray, TheFirstRestoreAfterAStartInTheTrayShowsTheWindow)
         ASSERT_FALSE(main.isEmpty());
         ASSERT_TRUE(waitUntil([&] { return !desktop.trayIconOf(run.pid()).isEmpty(); }));
         ASSERT_TRUE(waitUntil([&] { return !desktop.isMapped(main); })) << "startmin left the window shown";
+        QThread::msleep(500); // the icon settles in the tray
 
         restore(desktop, run, how);
         EXPECT_TRUE(staysShown(main)) << "the first restore left the window hidden";
