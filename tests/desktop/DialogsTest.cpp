@@ -85,14 +85,16 @@ TEST_F(Dialogs, TheOptionsErrorBoxOffersOnlyClosing)
     EXPECT_EQ(box->title, QStringLiteral("Quillet - Problem"));
     const QStringList actions = desktop.property(box->id, "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << actions.join(' ').toStdString();
-    // openbox keeps minimising in its window menu whatever a window asks, but
-    // draws the buttons the window asks for: a title, a border and the menu.
+    // The buttons it asks for: a title, a border and the menu, no minimise or
+    // maximise box.
     const QStringList hints = desktop.property(box->id, "_MOTIF_WM_HINTS"); // flags, functions, decorations, ...
     ASSERT_GE(hints.size(), 3);
     const int decorationsGiven = 2, minimiseBox = 0x20, maximiseBox = 0x40;
     EXPECT_TRUE(hints[0].toInt(nullptr, 16) & decorationsGiven);
     EXPECT_EQ(hints[2].toInt(nullptr, 16) & (minimiseBox | maximiseBox), 0) << hints.join(' ').toStdString();
-    EXPECT_FALSE(actions.contains(QStringLiteral("_NET_WM_ACTION_MAXIMIZE_HORZ"))) << actions.join(' ').toStdString();
+    // What the window manager lets the user do with it, from its menu and keys too.
+    for (const char* offered : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_FALSE(actions.contains(QLatin1String(offered))) << offered << ": " << actions.join(' ').toStdString();
     run->activate(box->id);
     run->key(QStringLiteral("Return"));
     EXPECT_TRUE(run->waitForExit());
