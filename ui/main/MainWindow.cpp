@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -347,7 +348,11 @@ void MainWindow::showEvent(QShowEvent* e)
     // window only after it is shown: the client size is corrected as soon as
     // the frame is known. "startmin" minimises the window only then: a move or
     // resize of a minimised window shows it again, and a minimise asked for
-    // before the window manager has taken the window is lost.
+    // before the window manager has taken the window is lost. With the tray
+    // icon shown the window goes straight into the tray, as a minimised one
+    // would: a window minimised by the program itself carries the iconic
+    // start state, and the X window manager may take it for one to show
+    // minimised again at the next restore.
     whenFramedOrNever(this, [this] {
         const QMargins frame = frameMargins(this);
         resize(m_options.windowRect.width() - frame.left() - frame.right(),
@@ -355,7 +360,10 @@ void MainWindow::showEvent(QShowEvent* e)
         move(m_options.windowRect.left, m_options.windowRect.top);
         if (m_minimiseOnShow) {
             m_minimiseOnShow = false;
-            setWindowState(windowState() | Qt::WindowMinimized);
+            if (m_tray->hidesMinimisedWindow())
+                hide();
+            else
+                setWindowState(windowState() | Qt::WindowMinimized);
         }
     });
 }
@@ -373,7 +381,8 @@ bool MainWindow::saveStateAtClose()
     m_stateSaved = true;
     m_session->setClosing(true);
     bool kept = m_noteSaved || m_session->saveAtClose();
-    const QRect r = frameGeometry();
+    noteFrameMargins();
+    const QRect r = geometry().marginsAdded(m_frameMargins);
     m_options.windowRect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     m_options.treeWidth = m_tree->width();
     readFont(m_editor->font(), m_options.textFontName, m_options.textFontSize, m_options.textFontStyle);
@@ -424,7 +433,21 @@ bool MainWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         refreshEditCommands();
-    return QMainWindow::event(e);
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show)
+        noteFrameMargins();
+    return handled;
+}
+
+void MainWindow::noteFrameMargins()
+{
+    // Qt's own margins first; for a shown window they may have gone to nothing
+    // after a hide and show, and the platform window asks the X server then.
+    QMargins m = frameMargins(this);
+    if (m.isNull() && isVisible() && windowHandle())
+        m = windowHandle()->frameMargins();
+    if (!m.isNull())
+        m_frameMargins = m;
 }
 
 void MainWindow::changeEvent(QEvent* e)

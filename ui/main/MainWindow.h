@@ -100,6 +100,7 @@ private:
     void createToolBar(EditorControls& controls);
     void setUpFromOptions(const QStringList& args);
     void refreshEditCommands();
+    void noteFrameMargins();
 
     DataLocations m_locations;
     Options& m_options;
@@ -127,4 +128,7 @@ private:
     bool m_stateSaved = false;     // saveStateAtClose has run
     bool m_minimiseOnShow = false; // "startmin": one minimise once the window is first framed
     bool m_firstShow = true;
+    // The window manager's frame as last known: Qt may take a window shown
+    // again for unframed until it moves, while the frame is there all along.
+    QMargins m_frameMargins;
 };
