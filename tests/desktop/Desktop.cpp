@@ -1,5 +1,7 @@
 #include "desktop/Desktop.h"
 
+#include "core/storage/OptionsFile.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,6 +71,14 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
         QThread::msleep(25);
     }
     return true;
+}
+
+QRect storedBounds(const TempDir& dir)
+{
+    Options o;
+    if (!loadOptions(dir.file("zoptions.dat"), o, {}))
+        return {};
+    return QRect(o.windowRect.left, o.windowRect.top, o.windowRect.width(), o.windowRect.height());
 }
 
 Desktop::Desktop(QSize screen) : m_screen(screen) {}
@@ -353,7 +363,12 @@ bool QuilletRun::close()
 {
     if (m_main.isEmpty())
         return false;
-    activate(m_main);
+    // Alt+F4 goes to the focused window: the window manager may still be
+    // busy with another (a tray menu just closed, a window just shown).
+    waitUntil([this] {
+        activate(m_main);
+        return m_desktop.xdotool({QStringLiteral("getactivewindow")}).trimmed() == m_main;
+    });
     key(QStringLiteral("alt+F4"));
     return waitForExit(20000); // a loaded machine may take its time
 

@@ -120,6 +120,10 @@ private:
     QString m_main;
 };
 
+// The main window's outer bounds as the program folder's zoptions.dat has them
+// (empty when it cannot be read).
+QRect storedBounds(const TempDir& dir);
+
 // Waits up to timeoutMs for condition, handling events meanwhile.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -40,8 +40,10 @@ enum class Restore { IconClick, MenuItem };
 
 void restore(Desktop& desktop, QuilletRun& run, Restore how)
 {
-    const QString icon = desktop.trayIconOf(run.pid());
-    ASSERT_FALSE(icon.isEmpty());
+    // The tray's panel rebuilds itself now and then; the icon is looked up
+    // until it is found.
+    QString icon;
+    ASSERT_TRUE(waitUntil([&] { return !(icon = desktop.trayIconOf(run.pid())).isEmpty(); }));
     const QPoint centre = run.settledFrame(icon).center(); // the panel may still be resizing
     if (how == Restore::IconClick) {
         run.click(centre);
@@ -63,8 +65,8 @@ void restore(Desktop& desktop, QuilletRun& run, Restore how)
     run.click(QPoint(items.center().x(), items.top() + 12));
 }
 
-// Disabled while it fails about one run in five (a later restore, or the
-// window bounds test run right after it); run it with
+// Disabled while it fails about one run in five: the closing Alt+F4 is
+// sometimes lost (the program never gets the close); run it with
 // --gtest_also_run_disabled_tests.
 TEST_F(Tray, DISABLED_TheFirstRestoreAfterAStartInTheTrayShowsTheWindow)
 {
@@ -96,7 +98,12 @@ TEST_F(Tray, DISABLED_TheFirstRestoreAfterAStartInTheTrayShowsTheWindow)
             restore(desktop, run, how);
             EXPECT_TRUE(staysShown(main));
         }
+        // The bounds kept at the exit are the outer frame's, as shown last,
+        // not the client area of a window shown again.
+        const QRect shown = run.settledFrame(main);
+        EXPECT_EQ(shown, bounds);
         ASSERT_TRUE(run.close());
+        EXPECT_EQ(storedBounds(run.dir), shown);
     }
 }
 

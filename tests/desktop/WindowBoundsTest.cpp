@@ -9,14 +9,6 @@
 
 namespace {
 
-QRect storedBounds(const TempDir& dir)
-{
-    Options o;
-    if (!loadOptions(dir.file("zoptions.dat"), o, {}))
-        return {};
-    return QRect(o.windowRect.left, o.windowRect.top, o.windowRect.width(), o.windowRect.height());
-}
-
 // Runs the program `runs` times with nothing touched, ending each run with Alt+F4;
 // each run's window must have the stored outer bounds, and they must not change.
 void expectStableOverRestarts(Desktop& desktop, QuilletRun& run, QRect expected, int runs)
