@@ -7,6 +7,8 @@
 
 #include <QThread>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,10 +67,7 @@ void restore(Desktop& desktop, QuilletRun& run, Restore how)
     run.click(QPoint(items.center().x(), items.top() + 12));
 }
 
-// Disabled while it fails about one run in five: the closing Alt+F4 is
-// sometimes lost (the program never gets the close); run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(Tray, DISABLED_TheFirstRestoreAfterAStartInTheTrayShowsTheWindow)
+TEST_F(Tray, TheFirstRestoreAfterAStartInTheTrayShowsTheWindow)
 {
     for (const Restore how : {Restore::IconClick, Restore::MenuItem}) {
         SCOPED_TRACE(how == Restore::IconClick ? "icon click" : "tray menu");
@@ -102,7 +101,11 @@ TEST_F(Tray, DISABLED_TheFirstRestoreAfterAStartInTheTrayShowsTheWindow)
         // not the client area of a window shown again.
         const QRect shown = run.settledFrame(main);
         EXPECT_EQ(shown, bounds);
-        ASSERT_TRUE(run.close());
+        // Ended as a logout ends it (the ordinary close, state saved): what
+        // this test is about is the bounds kept, not the way the window is
+        // closed, which the window-bounds tests drive through the frame.
+        ASSERT_EQ(::kill(pid_t(run.pid()), SIGTERM), 0);
+        ASSERT_TRUE(run.waitForExit());
         EXPECT_EQ(storedBounds(run.dir), shown);
     }
 }
