@@ -13,6 +13,7 @@
 #include "core/storage/RescueFile.h"
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NotebookSync.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
@@ -22,9 +23,11 @@
 #include <QThread>
 #include <QWindow>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +36,7 @@ namespace {
 
 // Exit statuses besides 0.
 constexpr int exitNotSaved = 1;   // a close that could not be refused could not save everything in place
-constexpr int exitNotRaised = 2;  // the notebook is in use and its window could not be brought forward
+constexpr int exitNotRaised = 2;  // the notebook is in use and its window could not be brought forward, or cannot be locked
 constexpr int exitUsage = 2;      // an option that is not known or lacks its value
 
 // Text rescued at an earlier end is named on stderr and in a box that does
@@ -47,6 +50,10 @@ void tellRescuedText(QWidget* window, const std::vector<std::string>& paths)
     for (const std::string& path : paths) {
         text += QLatin1Char('\n') + bytesToScreen(path);
         std::fprintf(stderr, "  %s\n", path.c_str());
+    }
+    if (std::any_of(paths.begin(), paths.end(), isRescuedTree)) {
+        text += QStringLiteral("\n\nThe tree of notes kept then has been taken into this notebook's tree.");
+        std::fprintf(stderr, "Quillet: the tree of notes kept then has been taken into this notebook's tree.\n");
     }
     std::fflush(stderr);
     auto* box = new QMessageBox(QMessageBox::Information, QString::fromLatin1(appTitle), text, QMessageBox::Ok, window);
@@ -117,22 +124,36 @@ int main(int argc, char** argv)
     const DataLocations locations = locationsFor(programDir, notebookDir);
 
     // A second start on a notebook that is already open brings the running
-    // window to the front and ends without writing anything.
+    // window to the front and ends without writing anything; where it cannot
+    // (another user's Quillet, no channel), it is refused.
     InstanceGuard guard(locations.notebookDir);
-    if (!guard.acquire()) {
+    InstanceGuard::Result owned = guard.acquire();
+    if (owned == InstanceGuard::Result::Taken) {
         if (guard.notifyRunning())
             return 0;
         // The owner may have been ending just now.
         QThread::msleep(500);
-        if (!guard.acquire()) {
-            if (guard.notifyRunning())
-                return 0;
-            std::fprintf(stderr,
-                         "Quillet: the notebook in %s is open in another Quillet, whose window could not be "
-                         "brought to the front.\n",
-                         locations.notebookDir.c_str());
-            return exitNotRaised;
-        }
+        owned = guard.acquire();
+        if (owned == InstanceGuard::Result::Taken && guard.notifyRunning())
+            return 0;
+    }
+    if (owned != InstanceGuard::Result::Owner) {
+        const QString folder = bytesToScreen(locations.notebookDir);
+        const QString why
+            = owned == InstanceGuard::Result::Taken
+                  ? QCoreApplication::translate("main", "The notebook in %1 is open in another Quillet, whose window "
+                                                        "could not be brought to the front.")
+                        .arg(folder)
+                  : QCoreApplication::translate("main", "Quillet cannot lock the notebook in %1 (%2), so it cannot "
+                                                        "make sure that no other Quillet changes it at the same time.")
+                        .arg(folder, QString::fromLocal8Bit(std::strerror(guard.error())));
+        std::fprintf(stderr, "Quillet: %s\n", why.toLocal8Bit().constData());
+        std::fflush(stderr);
+        QApplication::setApplicationName(QString::fromLatin1(appTitle));
+        // A logout does not wait for the box.
+        watchTerminationSignals([] { closeModalWindows(); });
+        showErrorBox(nullptr, why);
+        return exitNotRaised;
     }
 
     // Termination signals caught so far are handled once the event loop
@@ -181,7 +202,13 @@ int main(int argc, char** argv)
         // was open then) closes it as soon as the loop runs.
         if (forced)
             QMetaObject::invokeMethod(window.get(), &MainWindow::forceClose, Qt::QueuedConnection);
-        tellRescuedText(window.get(), takeRescueNotices(locations.notebookDir));
+        // Text and trees kept at an earlier forced end: the trees are merged
+        // in, and the user is told where everything was kept.
+        const std::vector<std::string> rescued = takeRescueNotices(locations.notebookDir);
+        std::vector<std::string> trees;
+        std::copy_if(rescued.begin(), rescued.end(), std::back_inserter(trees), isRescuedTree);
+        window->notebookSync()->mergeRescuedTrees(trees);
+        tellRescuedText(window.get(), rescued);
         QApplication::exec();
         running = nullptr;
         forced = forced || window->forcedClose();

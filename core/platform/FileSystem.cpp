@@ -22,12 +22,18 @@ namespace {
 
 bool writesRefused = false;
 std::function<std::string()> tempNameSource;
+std::function<void(const std::string&)> afterReplaceHook;
 
 } // namespace
 
 void refuseWrites(bool refuse)
 {
     writesRefused = refuse;
+}
+
+void setAfterReplaceHook(std::function<void(const std::string& path)> hook)
+{
+    afterReplaceHook = std::move(hook);
 }
 
 void setTempNameSource(std::function<std::string()> source)
@@ -118,7 +124,7 @@ int createTempIn(const std::string& folder, std::string& temp)
 
 } // namespace
 
-int readWholeFile(const std::string& path, std::string& bytes)
+int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened)
 {
     bytes.clear();
     // Only a regular file is read. Anything else is refused before it is
@@ -160,10 +166,12 @@ int readWholeFile(const std::string& path, std::string& bytes)
         bytes.clear();
     else
         bytes.resize(done);
+    if (error == 0 && opened)
+        *opened = st;
     return error;
 }
 
-int replaceFileContents(const std::string& path, const std::string& bytes)
+int replaceFileContents(const std::string& path, const std::string& bytes, struct stat* written)
 {
     if (writesRefused)
         return EROFS;
@@ -218,6 +226,10 @@ int replaceFileContents(const std::string& path, const std::string& bytes)
         error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) == -1)
         error = errno;
+    // The new file's identity and time come from its own descriptor: reading
+    // the path back after the rename could see another program's file.
+    if (error == 0 && written && ::fstat(fd, written) == -1)
+        error = errno;
     if (::close(fd) == -1 && error == 0)
         error = errno;
     if (error == 0 && std::rename(temp.c_str(), target.c_str()) == -1)
@@ -227,6 +239,8 @@ int replaceFileContents(const std::string& path, const std::string& bytes)
         return error;
     }
     syncFolderOf(target);
+    if (afterReplaceHook)
+        afterReplaceHook(target);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 // Anything at the path counts, a dangling link included, so a name found free
 // never replaces something already there.
 bool pathExists(const std::string& path);
@@ -37,8 +39,9 @@ void syncFolderOf(const std::string& path);
 // Reads the whole of a regular file, as long as it was when opened. Returns 0,
 // or the system's error code: EISDIR for a folder, EINVAL for anything else
 // that is not a regular file (a FIFO, a device, a socket, or a link to one),
-// which is refused without waiting and without reading.
-int readWholeFile(const std::string& path, std::string& bytes);
+// which is refused without waiting and without reading. With opened given,
+// it receives the status of the file that was read, from its open descriptor.
+int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened = nullptr);
 
 // Replaces the file at path by bytes in one step: they are written to a new
 // hidden file beside it (".quillet-" and six random characters), synced and
@@ -47,8 +50,11 @@ int readWholeFile(const std::string& path, std::string& bytes);
 // already at its name is followed or written. A link is followed to the file
 // it names, whose permissions are kept; a link to nothing is refused (ENOENT),
 // and so is a read-only file (EACCES). Returns 0, or the error code; the old
-// file is then untouched and no temporary file is left.
-int replaceFileContents(const std::string& path, const std::string& bytes);
+// file is then untouched and no temporary file is left. With written given,
+// it receives the status of the new file, taken from its descriptor once the
+// bytes were synced: what was written, whatever another program does at the
+// path afterwards.
+int replaceFileContents(const std::string& path, const std::string& bytes, struct stat* written = nullptr);
 
 // Creates every missing folder along the folder part of path (byte path).
 // Failures are not reported here; the write that follows reports them.
@@ -70,6 +76,10 @@ std::string programFolder();
 
 // The current folder as bytes, ending in "/"; empty when it cannot be determined.
 std::string currentFolder();
+
+// Tests only: called with the path right after each replaceFileContents has
+// put its new file in place, before it returns; an empty one removes it.
+void setAfterReplaceHook(std::function<void(const std::string& path)> hook);
 
 // Tests only: the names of the hidden files written aside come from source
 // (after ".quillet-") instead of random characters; an empty one restores them.

@@ -48,8 +48,9 @@ std::string usageText(const std::string& notebookDir)
                        "  --version       show the version and exit\n"
                        "\n"
                        "Without --notebook, the notebook is kept beside the program when that folder\n"
-                       "can be written or already holds a notebook (ztree.dat), and otherwise in\n"
-                       "$XDG_DATA_HOME/Quillet/ (~/.local/share/Quillet/), created on the first start.\n";
+                       "can be written or already holds a notebook (ztree.dat) and is no system folder\n"
+                       "(such as /usr/bin), and otherwise in $XDG_DATA_HOME/Quillet/\n"
+                       "(~/.local/share/Quillet/), created on the first start.\n";
     if (!notebookDir.empty())
         text += "This start would use: " + notebookDir + "\n";
     return text;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +68,7 @@ std::string notebookFolder(const NotebookFacts& facts, const std::string& named)
             return tidyFolder(named);
         return facts.currentDir.empty() ? std::string() : tidyFolder(facts.currentDir + named);
     }
-    if (facts.programDirWritable || facts.programDirHoldsNotebook)
+    if ((facts.programDirWritable || facts.programDirHoldsNotebook) && !facts.programDirIsSystem)
         return facts.programDir;
     if (facts.dataHome && !facts.dataHome->empty() && facts.dataHome->front() == '/')
         return tidyFolder(*facts.dataHome + "/Quillet");
@@ -76,17 +77,37 @@ std::string notebookFolder(const NotebookFacts& facts, const std::string& named)
     return std::string();
 }
 
+bool isSystemProgramFolder(const std::string& programDir)
+{
+    static const char* const systemFolders[] = {"/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/games/",
+                                                "/usr/libexec/", "/usr/local/bin/", "/usr/local/sbin/",
+                                                "/usr/local/games/"};
+    for (const char* folder : systemFolders)
+        if (programDir == folder)
+            return true;
+    struct stat st {};
+    return ::stat((parentFolder(programDir) + "share/quillet").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 NotebookFacts currentNotebookFacts(const std::string& programDir)
 {
     NotebookFacts f;
     f.programDir = programDir;
     f.programDirWritable = isWritable(programDir);
     f.programDirHoldsNotebook = pathExists(programDir + "ztree.dat");
-    if (const char* dataHome = std::getenv("XDG_DATA_HOME"))
+    f.programDirIsSystem = isSystemProgramFolder(programDir);
+    // Root takes no folder of another user's: its files there would be root's
+    // and that user's notes would seem gone or turn read-only.
+    const uid_t me = ::geteuid();
+    const auto ownedByMe = [me](const char* path) {
+        struct stat st {};
+        return me != 0 || (::stat(path, &st) == 0 && st.st_uid == me);
+    };
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && ownedByMe(dataHome))
         f.dataHome = dataHome;
-    if (const char* home = std::getenv("HOME"); home && home[0])
+    if (const char* home = std::getenv("HOME"); home && home[0] && ownedByMe(home))
         f.home = home;
-    else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir)
+    else if (const passwd* user = ::getpwuid(me); user && user->pw_dir)
         f.home = user->pw_dir;
     f.currentDir = currentFolder();
     return f;

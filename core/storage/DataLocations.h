@@ -33,17 +33,27 @@ struct NotebookFacts {
     std::optional<std::string> dataHome; // $XDG_DATA_HOME; nullopt when unset
     std::string home;                    // the home folder; empty when unknown
     std::string currentDir;              // the current folder, for a relative --notebook
+    // The program is installed in a system folder (/usr/bin and its kin, or
+    // any folder with the installed data folder ../share/quillet/ beside it):
+    // no notebook is ever made or used there, root's included.
+    bool programDirIsSystem = false;
 };
 
 // The notebook folder, ending in "/": the folder named with --notebook
 // (named, empty when none; relative to the current folder), else the program
-// folder when it can be written or holds a notebook, else $XDG_DATA_HOME/Quillet/
+// folder when it can be written or holds a notebook and is no system folder,
+// else $XDG_DATA_HOME/Quillet/
 // (~/.local/share/Quillet/ when that is unset, empty or not absolute). Empty
 // when there is no home folder to derive it from.
 std::string notebookFolder(const NotebookFacts& facts, const std::string& named);
 
-// The facts above for this process and the program folder programDir.
+// The facts above for this process and the program folder programDir. For
+// root, a home or data folder that belongs to another user (sudo keeps the
+// user's) is not taken: root's notebook goes to root's own data folder.
 NotebookFacts currentNotebookFacts(const std::string& programDir);
+
+// Whether programDir (ending in "/") is a folder programs are installed in.
+bool isSystemProgramFolder(const std::string& programDir);
 
 // The program folder as derived on Windows from the whole command line (quoted
 // or not, with or without arguments); ends in a backslash.

@@ -40,16 +40,6 @@ QString unifyLineEnds(const QString& in, bool crLf)
     return out;
 }
 
-NoteFingerprint fingerprintOf(const struct stat& st, const std::string& bytes)
-{
-    NoteFingerprint f;
-    f.exists = true;
-    f.size = int64_t(bytes.size());
-    f.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    f.contentHash = uint64_t(std::hash<std::string_view>{}(bytes));
-    return f;
-}
-
 // The characters the document cannot hold, in the order of DocumentStandIns.
 constexpr char16_t unholdable[3] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
 
@@ -99,23 +89,12 @@ bool readNoteFile(const std::string& path, NoteText& note)
         return false;
     std::string bytes;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        throw NoteFileError("Cannot open file " + path, std::strerror(errno));
-    if (const int error = readWholeFile(path, bytes); error != 0)
+    if (const int error = readWholeFile(path, bytes, &st); error != 0)
         throw NoteFileError("Cannot open file " + path,
                             error == EINVAL || error == EISDIR ? "not a regular file" : std::strerror(error));
     note = decodeNote(bytes);
     note.fingerprint = fingerprintOf(st, bytes);
     return true;
-}
-
-NoteFingerprint noteFingerprint(const std::string& path)
-{
-    std::string bytes;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || readWholeFile(path, bytes) != 0)
-        return {};
-    return fingerprintOf(st, bytes);
 }
 
 QString toDocumentText(const QString& noteText, DocumentStandIns& standIns)
@@ -211,7 +190,7 @@ void renameNoteFile(const std::string& textFilesPath, const std::string& oldName
     }
 }
 
-void writeNoteFile(const std::string& path, const std::string& bytes)
+NoteFingerprint writeNoteFile(const std::string& path, const std::string& bytes)
 {
     // A failure here shows as the write's own failure below.
     makeFoldersOf(path);
@@ -219,8 +198,10 @@ void writeNoteFile(const std::string& path, const std::string& bytes)
     // Leaving an unchanged note alone keeps its time stamp and spares the disk
     // a write at every switch between notes.
     std::string held;
-    if (readWholeFile(path, held) == 0 && held == bytes)
-        return;
-    if (replaceFileContents(path, bytes) != 0)
+    struct stat st {};
+    if (readWholeFile(path, held, &st) == 0 && held == bytes)
+        return fingerprintOf(st, held);
+    if (replaceFileContents(path, bytes, &st) != 0)
         throw NoteFileError("Cannot create file " + path);
+    return fingerprintOf(st, bytes);
 }

@@ -1,6 +1,8 @@
 // Note text files: plain text, lines ending in CR LF. A note keeps the encoding
 // it was read in, so a note loaded and saved unedited keeps its bytes.
 #pragma once
+#include "core/storage/FileFingerprint.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -23,20 +25,7 @@ private:
     std::string m_reason;
 };
 
-// What a note file held when it was read or written: enough to tell whether
-// another program has changed it since.
-struct NoteFingerprint {
-    bool exists = false;
-    int64_t size = 0;
-    int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
-    uint64_t contentHash = 0;
-    // Another content: a new time stamp alone (a touch, the same bytes copied
-    // back) is no change.
-    bool sameContent(const NoteFingerprint& o) const
-    {
-        return exists == o.exists && size == o.size && contentHash == o.contentHash;
-    }
-};
+using NoteFingerprint = FileFingerprint;
 
 struct NoteText {
     QString text;       // lines separated by "\n"
@@ -68,7 +57,10 @@ QString fromDocumentText(const QString& rawText, const DocumentStandIns& standIn
 
 // Size, time and content hash of the file at path; exists is false when
 // nothing readable is there.
-NoteFingerprint noteFingerprint(const std::string& path);
+inline NoteFingerprint noteFingerprint(const std::string& path)
+{
+    return fileFingerprint(path);
+}
 
 // Writes bytes to a new file in textFilesPath named base + ".txt" (or base +
 // "2.txt", ...), never replacing anything: the name must be free on disk and
@@ -98,5 +90,6 @@ bool readNoteFile(const std::string& path, NoteText& note);
 // text or the new, whole. A file that already holds exactly these bytes is left
 // alone. A link is written through, but never one that points nowhere, which
 // would create a file outside the notebook. Paths are bytes, used unchanged.
+// Returns the fingerprint of the bytes written (or found already there).
 // Throws NoteFileError "Cannot create file <path>".
-void writeNoteFile(const std::string& path, const std::string& bytes);
+NoteFingerprint writeNoteFile(const std::string& path, const std::string& bytes);

@@ -41,7 +41,7 @@ RecordFile::~RecordFile() noexcept
 void RecordFile::fail(const char* prefix, int32_t code)
 {
     m_errorCode = code;
-    throw RecordFileError(prefix + m_path + "' Error " + std::to_string(code));
+    throw RecordFileError(prefix + m_path + "' Error " + std::to_string(code), code);
 }
 
 void RecordFile::failWrite(Transfer kind, int32_t code)

@@ -12,7 +12,12 @@
 
 class RecordFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RecordFileError(const std::string& message, int code = 0) : std::runtime_error(message), m_code(code) {}
+    // The system's error code, 0 when the failure had none.
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
 };
 
 class RecordFile {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,24 +30,39 @@ std::string namePart(std::string s, size_t maxBytes)
     return s.empty() ? std::string("_") : s;
 }
 
-// The notebook's folder name and a short hash of its whole path, so two
-// notebooks of the same name in different places stay apart.
-std::string notebookTag(const std::string& programDir)
+// How a notebook folder is known: by its device and inode, so every name of
+// one folder (a link, another spelling) finds the same rescue files; by its
+// real path, for a folder whose device number changes between mounts (a
+// removable disk); and by the path as given, as older versions knew it.
+enum class Key { Identity, RealPath, GivenPath };
+
+// The notebook's folder name and a short hash of the key, so two notebooks of
+// the same name in different places stay apart.
+std::string notebookTag(const std::string& programDir, Key key = Key::Identity)
 {
     std::string dir = programDir;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     const size_t slash = dir.find_last_of('/');
     const std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
-    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(dir), QCryptographicHash::Sha1)
+    std::string identity = dir;
+    if (struct stat st {}; key == Key::Identity && ::stat(dir.c_str(), &st) == 0) {
+        identity = "device " + std::to_string(st.st_dev) + " inode " + std::to_string(st.st_ino);
+    } else if (key == Key::RealPath) {
+        if (char* real = ::realpath(dir.c_str(), nullptr)) {
+            identity = std::string("path ") + real;
+            std::free(real);
+        }
+    }
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(identity), QCryptographicHash::Sha1)
                                 .toHex()
                                 .left(8);
     return namePart(name, 60) + "-" + hash.toStdString();
 }
 
-std::string noticePath(const std::string& folder, const std::string& programDir)
+std::string noticePath(const std::string& folder, const std::string& programDir, Key key = Key::Identity)
 {
-    return folder + notebookTag(programDir) + ".rescued";
+    return folder + notebookTag(programDir, key) + ".rescued";
 }
 
 // Creates the folders along folder (which ends in "/") that are missing,
@@ -95,27 +111,28 @@ std::string rescueFolder()
     return {};
 }
 
-std::string rescueNoteText(const std::string& programDir, const std::string& noteFileName, const std::string& bytes,
-                           std::time_t when)
+namespace {
+
+// Writes bytes into a new rescue file named by notebook, what (a note's name
+// or the tree's) and time, and records it for takeRescueNotices.
+std::string rescueBytes(const std::string& programDir, const std::string& what, const char* extension,
+                        const std::string& bytes, std::time_t when)
 {
     const std::string folder = rescueFolder();
     if (folder.empty())
         throw RescueFileError("Cannot create a rescue file: neither XDG_STATE_HOME nor HOME is set");
     makeFolder(folder);
 
-    std::string note = noteFileName;
-    if (note.size() > 4 && note.compare(note.size() - 4, 4, ".txt") == 0)
-        note.resize(note.size() - 4);
     char stamp[32] = {};
     std::tm local{};
     localtime_r(&when, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H.%M.%S", &local);
-    const std::string base = folder + notebookTag(programDir) + "_" + namePart(note, 120) + "_" + stamp;
+    const std::string base = folder + notebookTag(programDir) + "_" + namePart(what, 120) + "_" + stamp;
 
     std::string path;
     int fd = -1;
     for (int n = 1; fd == -1; ++n) {
-        path = base + (n == 1 ? std::string() : "_" + std::to_string(n)) + ".txt";
+        path = base + (n == 1 ? std::string() : "_" + std::to_string(n)) + extension;
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd == -1 && (errno != EEXIST || n == 100))
             fail(path, errno);
@@ -131,15 +148,42 @@ std::string rescueNoteText(const std::string& programDir, const std::string& not
     }
     syncFolderOf(path);
 
-    // The record for the next start; the text is safe even when this fails.
-    const int notice = ::open(noticePath(folder, programDir).c_str(),
-                              O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (notice != -1) {
-        writeAll(notice, path + "\n");
-        ::fsync(notice);
-        ::close(notice);
+    // The records for the next start, under both keys; the text is safe even
+    // when this fails.
+    for (const Key key : {Key::Identity, Key::RealPath}) {
+        const int notice = ::open(noticePath(folder, programDir, key).c_str(),
+                                  O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (notice != -1) {
+            writeAll(notice, path + "\n");
+            ::fsync(notice);
+            ::close(notice);
+        }
     }
     return path;
+}
+
+} // namespace
+
+std::string rescueNoteText(const std::string& programDir, const std::string& noteFileName, const std::string& bytes,
+                           std::time_t when)
+{
+    std::string note = noteFileName;
+    if (note.size() > 4 && note.compare(note.size() - 4, 4, ".txt") == 0)
+        note.resize(note.size() - 4);
+    return rescueBytes(programDir, note, ".txt", bytes, when);
+}
+
+std::string rescueTree(const std::string& programDir, const std::string& bytes, std::time_t when)
+{
+    return rescueBytes(programDir, "ztree", ".dat", bytes, when);
+}
+
+bool isRescuedTree(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0
+           && name.find("_ztree_") != std::string::npos;
 }
 
 std::vector<std::string> takeRescueNotices(const std::string& programDir)
@@ -148,16 +192,18 @@ std::vector<std::string> takeRescueNotices(const std::string& programDir)
     const std::string folder = rescueFolder();
     if (folder.empty())
         return paths;
-    const std::string notice = noticePath(folder, programDir);
-    std::string bytes;
-    if (readWholeFile(notice, bytes) != 0)
-        return paths;
-    removeFile(notice);
-    size_t start = 0;
-    for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string path = bytes.substr(start, end - start);
-        if (!path.empty() && pathExists(path))
-            paths.push_back(path);
+    for (const Key key : {Key::Identity, Key::RealPath, Key::GivenPath}) {
+        const std::string notice = noticePath(folder, programDir, key);
+        std::string bytes;
+        if (readWholeFile(notice, bytes) != 0)
+            continue;
+        removeFile(notice);
+        size_t start = 0;
+        for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string path = bytes.substr(start, end - start);
+            if (!path.empty() && pathExists(path) && std::find(paths.begin(), paths.end(), path) == paths.end())
+                paths.push_back(path);
+        }
     }
     return paths;
 }

@@ -26,6 +26,15 @@ std::string rescueFolder();
 std::string rescueNoteText(const std::string& programDir, const std::string& noteFileName, const std::string& bytes,
                            std::time_t when);
 
-// The rescue files recorded for the notebook in programDir that still exist,
-// oldest first; the record is removed, so each is told once.
+// Writes the tree file's bytes of the notebook in programDir, which could not
+// be written in place, into a new rescue file ("..._ztree_<time>.dat"), as
+// rescueNoteText does. Returns its path; throws RescueFileError.
+std::string rescueTree(const std::string& programDir, const std::string& bytes, std::time_t when);
+
+// Whether a rescue file's path is one of rescueTree's.
+bool isRescuedTree(const std::string& path);
+
+// The rescue files recorded for the notebook in programDir (by any of its
+// names) that still exist, oldest first; the record is removed, so each is
+// told once.
 std::vector<std::string> takeRescueNotices(const std::string& programDir);

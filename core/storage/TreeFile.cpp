@@ -93,6 +93,9 @@ TreeLoad readTreeFile(const std::string& path)
         load.openError = f.m_errorCode;
         return load;
     }
+    // What is parsed is what the descriptor holds: a file put in its place
+    // meanwhile is another file.
+    load.fingerprint = fingerprintOfDescriptor(f.m_handle);
     try {
         // The level reader without recursion, so a damaged file of deep
         // nesting cannot exhaust the stack: open holds the flags of the nodes
@@ -132,17 +135,20 @@ TreeLoad readTreeFile(const std::string& path)
     return load;
 }
 
-void writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows)
+FileFingerprint writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows)
 {
     // A string the reader refuses would lose every row from it on at the next
     // start: such a tree is not written at all.
     for (const TreeRow& r : rows)
         if (r.caption.size() > size_t(maxRecordString) || r.fileName.size() > size_t(maxRecordString))
-            throw RecordFileError("NFile.Write '" + path + "' Error " + std::to_string(EINVAL));
+            throw RecordFileError("NFile.Write '" + path + "' Error " + std::to_string(EINVAL), EINVAL);
     // Written aside under a fresh hidden name and renamed over the file (the
     // file a link names, when it is one).
-    if (const int e = replaceFileContents(path, encodeTree(rows)); e != 0)
-        throw RecordFileError("NFile.Open  '" + path + "' Error " + std::to_string(e));
+    const std::string bytes = encodeTree(rows);
+    struct stat written {};
+    if (const int e = replaceFileContents(path, bytes, &written); e != 0)
+        throw RecordFileError("NFile.Open  '" + path + "' Error " + std::to_string(e), e);
+    return fingerprintOf(written, bytes);
 }
 
 std::optional<std::string> backUpTreeFile(const std::string& treePath)
@@ -207,6 +213,20 @@ std::string fileNameBase(const std::string& caption)
     if (base.empty() || lower == "aux" || lower == "prn" || lower == "con")
         return "New Folder";
     return base;
+}
+
+std::string fileNameBaseWithSuffix(const std::string& name, const std::string& suffix)
+{
+    std::string base = fileNameBase(name);
+    const std::string tail = fileNameBase(suffix);
+    constexpr size_t maxBase = maxFileNameBytes - 20 - 4;
+    if (base.size() + tail.size() > maxBase) {
+        size_t cut = tail.size() < maxBase ? maxBase - tail.size() : 0;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    return fileNameBase(base + tail);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // The tree itself lives only in the tree control; these functions work on a
 // transient pre-order list of rows, which is all the file format needs.
 #pragma once
+#include "core/storage/FileFingerprint.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -27,6 +29,7 @@ struct TreeLoad {
     std::vector<TreeRow> rows; // the nodes read until the end or the first failure
     bool complete = false;      // the file was read to its end and its last record promises no more rows
     int openError = 0;          // why the file could not be opened for reading (locked, no permission); 0 if it was
+    FileFingerprint fingerprint; // of the file that was read
 };
 
 // Flags of one record: bit 0 has children, bit 1 has no next sibling.
@@ -42,9 +45,9 @@ TreeLoad readTreeFile(const std::string& path);
 // accepts is refused before anything is written. The new content is written
 // beside the file under a fresh hidden name and renamed over it only once it
 // is complete and synced, so a crash leaves the old file or the new one,
-// whole; a link is written through. A read-only file is not replaced. Throws
-// RecordFileError.
-void writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows);
+// whole; a link is written through. A read-only file is not replaced. Returns
+// the fingerprint of the bytes written. Throws RecordFileError.
+FileFingerprint writeTreeFile(const std::string& path, const std::vector<TreeRow>& rows);
 
 // "ztree.dat.bak" beside the tree file.
 std::string treeBackupPath(const std::string& treePath);
@@ -71,6 +74,11 @@ constexpr size_t maxFileNameBytes = 255;
 // cut short, never inside a UTF-8 character, so that with a number and ".txt"
 // it still fits in maxFileNameBytes.
 std::string fileNameBase(const std::string& caption);
+
+// The rename rule's base for name followed by suffix (" (changed outside
+// Quillet)"): when the whole is too long, name is cut, never the suffix, which
+// says what the file is.
+std::string fileNameBaseWithSuffix(const std::string& name, const std::string& suffix);
 
 // First free name of base + ".txt", base + "2.txt", base + "3.txt", ...: free
 // means no file of that name exists in textFilesPath and taken(name) is false.

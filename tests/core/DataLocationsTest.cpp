@@ -50,9 +50,27 @@ TEST(Paths, TheNotebookFolderIsChosenFromTheProgramFolderTheEnvironmentAndTheCom
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const NotebookFacts facts{bin, c.writable, c.holdsNotebook, c.dataHome, c.home, "/work/here/"};
-        EXPECT_EQ(notebookFolder(facts, c.named), c.expected);
+        const NotebookFacts facts{"/home/u/Quillet/", c.writable, c.holdsNotebook, c.dataHome, c.home, "/work/here/"};
+        const std::string expected = c.expected == bin ? facts.programDir : c.expected;
+        EXPECT_EQ(notebookFolder(facts, c.named), expected);
+        // Installed in a system folder, the program never keeps a notebook
+        // there, for root neither (who may write it), nor uses one left there.
+        NotebookFacts installed = facts;
+        installed.programDir = bin;
+        installed.programDirIsSystem = true;
+        const bool besideTheProgram = c.expected == bin;
+        if (besideTheProgram)
+            EXPECT_EQ(notebookFolder(installed, c.named),
+                      c.dataHome ? *c.dataHome + "/Quillet/" : c.home + "/.local/share/Quillet/");
+        else
+            EXPECT_EQ(notebookFolder(installed, c.named), c.expected);
     }
+    EXPECT_TRUE(isSystemProgramFolder("/usr/bin/"));
+    EXPECT_TRUE(isSystemProgramFolder("/usr/local/bin/"));
+    EXPECT_FALSE(isSystemProgramFolder("/home/u/Quillet/"));
+    TempDir prefix;
+    ASSERT_EQ(makeFolders(prefix.file("share/quillet")), 0);
+    EXPECT_TRUE(isSystemProgramFolder(prefix.file("bin/")));
     // A relative folder cannot be placed without the current one.
     EXPECT_EQ(notebookFolder({bin, true, false, std::nullopt, "/home/u", ""}, "notes"), "");
 }

@@ -8,10 +8,21 @@
 
 #include <QByteArray>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr uid_t nobodyUid = 65534;
 
 class TrashTest : public ::testing::Test {
 protected:
@@ -63,7 +74,7 @@ TEST_F(TrashTest, TrashedNotesCanBePutBackWhereTheyWere)
     const char* const bytes[] = {"first", "second", "caf\xE9"};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_TRUE(moveToTrash(paths[i]));
+        ASSERT_EQ(moveToTrash(paths[i]).outcome, TrashOutcome::Trashed);
         EXPECT_FALSE(pathExists(paths[i]));
         EXPECT_EQ(data.read(std::string("Trash/files/") + trashed[i]), bytes[i]);
         EXPECT_EQ(trashedFrom(std::string(trashed[i]) + ".trashinfo"), paths[i]);
@@ -76,15 +87,177 @@ TEST_F(TrashTest, TrashedNotesCanBePutBackWhereTheyWere)
     }
 }
 
-TEST_F(TrashTest, WithoutATrashNothingMoves)
+// A trash that is not a folder of this user's own (a file, or a link to
+// somewhere else) is not used: nothing moves and nothing is written there.
+TEST_F(TrashTest, WithoutATrashOfItsOwnNothingMoves)
 {
+    TempDir elsewhere;
+    ::mkdir(elsewhere.file("files").c_str(), 0700);
+    ::mkdir(elsewhere.file("info").c_str(), 0700);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a file", [&] { data.write("Trash", "not a folder"); }},
+        {"a link", [&] { ::symlink(elsewhere.path().c_str(), data.file("Trash").c_str()); }},
+        {"files/ a link",
+         [&] {
+             ::mkdir(data.file("Trash").c_str(), 0700);
+             ::symlink(elsewhere.file("files").c_str(), data.file("Trash/files").c_str());
+         }},
+        {"info/ a link",
+         [&] {
+             ::mkdir(data.file("Trash").c_str(), 0700);
+             ::symlink(elsewhere.file("info").c_str(), data.file("Trash/info").c_str());
+         }},
+    };
     notebook.write("Note.txt", "kept");
-    // The trash folder cannot be made: a file stands where it would go.
-    data.write("Trash", "not a folder");
-    EXPECT_FALSE(moveToTrash(notebook.file("Note.txt")));
-    EXPECT_EQ(notebook.read("Note.txt"), "kept");
-    EXPECT_FALSE(moveToTrash(notebook.file("missing.txt")));
-    EXPECT_FALSE(moveToTrash("relative.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove_all(data.file("Trash"), ignored);
+        c.make();
+        const TrashResult r = moveToTrash(notebook.file("Note.txt"));
+        EXPECT_EQ(r.outcome, TrashOutcome::NoTrash);
+        EXPECT_EQ(notebook.read("Note.txt"), "kept");
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.file("files")));
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.file("info")));
+    }
+    EXPECT_NE(moveToTrash(notebook.file("missing.txt")).outcome, TrashOutcome::Trashed);
+    EXPECT_NE(moveToTrash("relative.txt").outcome, TrashOutcome::Trashed);
 }
+
+// Where each file goes, on file systems of the test's own: tmpfs and bind
+// mounts made in a mount namespace of a child process, which takes them all
+// away when it ends. Runs where the system allows such a namespace (root).
+struct PlaceCase {
+    const char* name;
+    enum Layout { OtherFileSystem, BindMount, PlainFolder } layout;
+    bool topWritable;    // the other file system's top may be written by everyone
+    bool sharedTrash;    // it holds a sticky ".Trash" for all users
+    bool throughLink;    // the notebook is reached through a link
+    bool asNobody;       // the delete runs as nobody, not as root
+    bool textWritable;   // the notes folder may be written
+    const char* trash;   // where the file must land, relative to the scratch folder; "" nowhere
+    const char* shownAs; // the Path its information file records ("*" for the absolute path)
+    TrashOutcome outcome;
+};
+
+const PlaceCase placeCases[] = {
+    {"OtherFileSystemUsesItsTopsTrash", PlaceCase::OtherFileSystem, true, false, false, false, true,
+     "mnt/.Trash-0", "nb/Text Files/Note.txt", TrashOutcome::Trashed},
+    {"ASharedStickyTrashIsUsedFirst", PlaceCase::OtherFileSystem, true, true, false, false, true, "mnt/.Trash/0",
+     "nb/Text Files/Note.txt", TrashOutcome::Trashed},
+    {"AnUnwritableTopSendsACopyHome", PlaceCase::OtherFileSystem, false, false, false, true, true, "data/Trash", "*",
+     TrashOutcome::Trashed},
+    {"ABindMountOfTheHomeFileSystemCopiesHome", PlaceCase::BindMount, false, false, false, false, true, "data/Trash",
+     "*", TrashOutcome::Trashed},
+    {"ALinkedPathUsesTheRealTop", PlaceCase::OtherFileSystem, true, false, true, false, true, "mnt/.Trash-0",
+     "nb/Text Files/Note.txt", TrashOutcome::Trashed},
+    {"AFolderThatCannotBeWrittenKeepsItsFile", PlaceCase::PlainFolder, false, false, false, true, false, "", "",
+     TrashOutcome::CannotRemove},
+};
+
+bool mountNamespaceAvailable()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs one case in this (child) process; every mismatch is told on stderr.
+int placeCaseInChild(const PlaceCase& c, const std::string& root)
+{
+    int failures = 0;
+    const auto check = [&](bool ok, const std::string& what) {
+        if (!ok) {
+            std::fprintf(stderr, "%s: %s\n", c.name, what.c_str());
+            ++failures;
+        }
+    };
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return 90;
+    const uid_t user = c.asNobody ? nobodyUid : 0;
+    ::chmod(root.c_str(), 0755);
+    ::mkdir((root + "data").c_str(), 0700);
+    ::chown((root + "data").c_str(), user, user);
+    std::string nb = root + "mnt/nb";
+    ::mkdir((root + "mnt").c_str(), 0755);
+    if (c.layout == PlaceCase::OtherFileSystem) {
+        const std::string options = c.topWritable ? "mode=1777" : "mode=0755";
+        if (::mount("none", (root + "mnt").c_str(), "tmpfs", 0, options.c_str()) != 0)
+            return 91;
+        if (c.sharedTrash)
+            ::mkdir((root + "mnt/.Trash").c_str(), 01777), ::chmod((root + "mnt/.Trash").c_str(), 01777);
+    } else if (c.layout == PlaceCase::BindMount) {
+        ::mkdir((root + "real").c_str(), 0755);
+        if (::mount((root + "real").c_str(), (root + "mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 92;
+    }
+    ::mkdir(nb.c_str(), 0755);
+    ::mkdir((nb + "/Text Files").c_str(), c.textWritable ? 0755 : 0555);
+    const std::string real = nb + "/Text Files/Note.txt";
+    if (FILE* f = std::fopen(real.c_str(), "w")) {
+        std::fputs("the note", f);
+        std::fclose(f);
+    }
+    for (const std::string& p : {nb, nb + "/Text Files", real})
+        ::chown(p.c_str(), user, user);
+    std::string given = real;
+    if (c.throughLink) {
+        ::symlink(nb.c_str(), (root + "link").c_str());
+        given = root + "link/Text Files/Note.txt";
+    }
+    ::setenv("XDG_DATA_HOME", (root + "data").c_str(), 1);
+    if (c.asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0
+                       || ::setresuid(user, user, user) != 0))
+        return 93;
+
+    const TrashResult r = moveToTrash(given);
+    check(r.outcome == c.outcome, "outcome " + std::to_string(int(r.outcome)) + ", error " + std::to_string(r.error));
+    const std::string trash = c.trash;
+    if (c.outcome == TrashOutcome::Trashed) {
+        check(r.trash == root + trash, "trash " + r.trash);
+        check(!pathExists(real), "the note is still there");
+        std::string bytes, info;
+        readWholeFile(root + trash + "/files/Note.txt", bytes);
+        readWholeFile(root + trash + "/info/Note.txt.trashinfo", info);
+        check(bytes == "the note", "trashed bytes '" + bytes + "'");
+        const std::string shown = std::string(c.shownAs) == "*" ? real : c.shownAs;
+        const QByteArray encoded = QByteArray::fromStdString(shown).toPercentEncoding("/");
+        check(info.find("\nPath=" + encoded.toStdString() + "\n") != std::string::npos, "info " + info);
+    } else {
+        check(pathExists(real), "the note is gone");
+    }
+    // Nothing lands in a trash inside the notebook.
+    check(!pathExists(nb + "/.Trash-0") && !pathExists(nb + "/.Trash-" + std::to_string(nobodyUid)),
+          "a trash inside the notebook");
+    return failures == 0 ? 0 : 1;
+}
+
+class TrashPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(TrashPlaces, FilesLandInTheRightTrash)
+{
+    if (!mountNamespaceAvailable())
+        GTEST_SKIP() << "no mount namespace can be made here (needs root)";
+    TempDir root;
+    const PlaceCase c = GetParam();
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(placeCaseInChild(c, root.path()));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the case's lines above";
+    std::error_code ignored;
+    std::filesystem::permissions(root.file("mnt/nb/Text Files"), std::filesystem::perms::owner_all, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrashPlaces, ::testing::ValuesIn(placeCases),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "desktop/Desktop.h"
+#include "support/ProcessHelpers.h"
 
 #include "core/storage/OptionsFile.h"
 
@@ -328,7 +329,7 @@ bool QuilletRun::start(const QStringList& args)
         return false;
     const bool minimised = !args.isEmpty() && args.first().contains(QLatin1String("startmin"));
     if (minimised) {
-        if (!waitUntil([this] { return dir.exists(".quillet.lock"); }, 10000))
+        if (!waitUntil([this] { return holdsNotebook(dir.path(), m_process.processId()); }, 10000))
             return false;
         QThread::msleep(500);
         // The main window, shown or not: the program's window titled

@@ -12,6 +12,10 @@
 #include <map>
 #include <string>
 
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -76,4 +80,26 @@ inline bool canDropRoot(std::string& why)
         return false;
     }
     return true;
+}
+
+// Whether a process (pid, or any when 0) holds the lock a running Quillet
+// takes on its notebook folder: read from the kernel's list of locks, so
+// looking takes nothing away from the program.
+inline bool holdsNotebook(const std::string& folder, long long pid = 0)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"
+        if (line.find(" FLOCK ") == std::string::npos || line.find(std::string(" ") + id + " ") == std::string::npos)
+            continue;
+        if (pid == 0 || line.find(" " + std::to_string(pid) + " ") != std::string::npos)
+            return true;
+    }
+    return false;
 }

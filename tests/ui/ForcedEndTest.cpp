@@ -6,6 +6,7 @@
 // never blocks a start. Keys are typed with xdotool on an Xvfb screen of the
 // test's own; the full disk is a small tmpfs mounted over the notebook folder
 // in a mount namespace of the program's own (unshare).
+#include "support/ProcessHelpers.h"
 #include "support/TempDir.h"
 #include "support/VirtualScreen.h"
 
@@ -246,7 +247,7 @@ TEST_P(SignalEnd, TypedTextIsSavedAndTheProgramEndsWithStatus0)
     EXPECT_EQ(run.dir.read("Text Files/ToDo.txt"), "typed before the end");
     EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 6u);
     EXPECT_TRUE(run.dir.exists("zoptions.dat"));
-    EXPECT_FALSE(run.dir.exists(".quillet.lock"));
+    EXPECT_FALSE(holdsNotebook(run.dir.path()));
     EXPECT_TRUE(run.entries(run.state).isEmpty()); // nothing needed rescuing
 }
 
@@ -339,7 +340,7 @@ TEST(ForcedEnd, NoKillLeavesALockOrSocketThatBlocksAStart)
             EXPECT_TRUE(run.sockets(run.tmp).isEmpty()) << run.sockets(run.tmp).join(u' ').toStdString();
             if (signalNumber != SIGKILL) {
                 EXPECT_EQ(run.p.exitCode(), 0);
-                EXPECT_FALSE(run.dir.exists(".quillet.lock"));
+                EXPECT_FALSE(holdsNotebook(run.dir.path()));
                 EXPECT_TRUE(run.sockets(run.runtime).isEmpty());
             }
         }
@@ -364,14 +365,22 @@ TEST(ForcedEnd, NoKillLeavesALockOrSocketThatBlocksAStart)
     EXPECT_TRUE(run.endsWith(SIGTERM, 0));
     EXPECT_TRUE(other.endsWith(SIGTERM, 0));
 
-    // A holder that cannot be reached: the start says so and ends.
-    const int held = ::open(run.dir.file(".quillet.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A holder that cannot be reached: the start says so, in a box too, and
+    // ends without starting.
+    const int held = ::open(run.dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const auto before = snapshot(run.dir.path());
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.p.waitForFinished(30000));
-    run.err += run.p.readAllStandardError();
-    EXPECT_EQ(run.p.exitCode(), 2);
+    QElapsedTimer told;
+    told.start();
+    while (!run.err.contains("could not be brought to the front") && told.elapsed() < 20000
+           && run.p.state() == QProcess::Running) {
+        QTest::qWait(50);
+        run.err += run.p.readAllStandardError();
+    }
     EXPECT_TRUE(run.err.contains("could not be brought to the front")) << run.err.constData();
+    EXPECT_TRUE(run.endsWith(SIGTERM, 2)); // the box is closed as a logout closes it
+    EXPECT_EQ(differences(before, snapshot(run.dir.path())), "");
     ::close(held);
 }
 

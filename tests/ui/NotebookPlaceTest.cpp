@@ -66,7 +66,7 @@ struct ProgramRun {
         p.setArguments(asNobodyArguments(p.program(), p.arguments()));
         p.setProgram(QStringLiteral("setpriv"));
     }
-    // Starts and waits until the file ready exists (the notebook's lock) or
+    // Starts and waits until the program holds the notebook folder ready or
     // the log holds sign; then gives the first note's load time to pass.
     bool start(const std::string& ready, const char* sign = nullptr)
     {
@@ -79,7 +79,7 @@ struct ProgramRun {
         while (!there && t.elapsed() < 15000 && p.state() == QProcess::Running) {
             QTest::qWait(20);
             errors += p.readAllStandardError();
-            there = sign ? errors.contains(sign) : fs::exists(ready);
+            there = sign ? errors.contains(sign) : holdsNotebook(ready, p.processId());
         }
         QTest::qWait(300);
         return there;
@@ -113,7 +113,7 @@ void expectNewNotebookIn(const std::string& dir)
     EXPECT_EQ(captions(dir + "ztree.dat"), std::vector<std::string>(std::begin(defaultCaptions), std::end(defaultCaptions)));
     EXPECT_TRUE(fs::exists(dir + "zoptions.dat"));
     EXPECT_TRUE(fs::exists(dir + "Text Files/ToDo.txt"));
-    EXPECT_FALSE(fs::exists(dir + ".quillet.lock"));
+    EXPECT_FALSE(holdsNotebook(dir));
 }
 
 // The snapshot of folder without the folders named skip and what they hold.
@@ -213,7 +213,7 @@ TEST(NotebookPlace, AnInstalledProgramKeepsTheNotebookInTheUsersDataFolder)
             EXPECT_TRUE(fs::is_empty(root.file("home")));
         } else {
             const std::string notebook = top + c.notebook;
-            ASSERT_TRUE(run.start(notebook + ".quillet.lock")) << run.errors.toStdString();
+            ASSERT_TRUE(run.start(notebook)) << run.errors.toStdString();
             EXPECT_EQ(run.stop(), 0) << run.errors.toStdString();
             expectNewNotebookIn(notebook);
             struct stat st {};
@@ -240,7 +240,7 @@ TEST(NotebookPlace, TheNotebookOptionOpensThatNotebookAndWritesOnlyThere)
     run.setEnv("XDG_DATA_HOME", root.file("data"));
     run.p.setWorkingDirectory(text(root.path()));
     const auto before = snapshotBesides(root.path(), {"nb", "more"});
-    ASSERT_TRUE(run.start(root.file("nb/.quillet.lock"))) << run.errors.toStdString();
+    ASSERT_TRUE(run.start(root.file("nb/"))) << run.errors.toStdString();
 
     // The same notebook named another way: the running window is asked forward.
     for (const QStringList& args : {QStringList{QStringLiteral("--notebook=") + text(root.file("link"))},
@@ -257,7 +257,7 @@ TEST(NotebookPlace, TheNotebookOptionOpensThatNotebookAndWritesOnlyThere)
 
     // Another notebook, made with its parents, runs beside it.
     ProgramRun other(program, root.file("home"), {QStringLiteral("--notebook=") + text(root.file("more/two"))});
-    ASSERT_TRUE(other.start(root.file("more/two/.quillet.lock"))) << other.errors.toStdString();
+    ASSERT_TRUE(other.start(root.file("more/two/"))) << other.errors.toStdString();
     EXPECT_EQ(run.p.state(), QProcess::Running);
     EXPECT_EQ(other.stop(), 0);
     expectNewNotebookIn(root.file("more/two/"));
@@ -266,7 +266,7 @@ TEST(NotebookPlace, TheNotebookOptionOpensThatNotebookAndWritesOnlyThere)
     EXPECT_EQ(captions(root.file("nb/ztree.dat")), (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_EQ(root.read("nb/Text Files/Alpha.txt"), "alpha\r\n");
     EXPECT_TRUE(root.exists("nb/zoptions.dat"));
-    EXPECT_FALSE(root.exists("nb/.quillet.lock"));
+    EXPECT_FALSE(holdsNotebook(root.file("nb/")));
     // Nothing was written anywhere else: not beside the program, not in the
     // home or data folders.
     EXPECT_EQ(differences(before, snapshotBesides(root.path(), {"nb", "more"})), "");

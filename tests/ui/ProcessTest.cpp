@@ -1,6 +1,7 @@
 // The real program in a process of its own: it keeps its data beside its
 // executable, so each test copies it into a scratch folder and runs it there.
 #include "support/ByteCases.h"
+#include "support/ProcessHelpers.h"
 #include "support/TempDir.h"
 
 #include "core/storage/TreeFile.h"
@@ -45,11 +46,11 @@ struct ProcessRun {
             return false;
         QElapsedTimer t;
         t.start();
-        while (!dir.exists(".quillet.lock") && t.elapsed() < 10000)
+        while (!holdsNotebook(dir.path(), p.processId()) && t.elapsed() < 10000)
             QTest::qWait(20);
         if (settle)
             QTest::qWait(300); // the first note's load has been handled by then
-        return dir.exists(".quillet.lock");
+        return holdsNotebook(dir.path(), p.processId());
     }
     bool stop(int signalNumber)
     {
@@ -71,7 +72,7 @@ TEST(Process, SigtermAndSighupEndTheProgramTheOrdinaryWay)
         EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 6u);
         EXPECT_TRUE(run.dir.exists("zoptions.dat"));
         EXPECT_TRUE(run.dir.exists("Text Files/ToDo.txt"));
-        EXPECT_FALSE(run.dir.exists(".quillet.lock"));
+        EXPECT_FALSE(holdsNotebook(run.dir.path()));
 
         // A second run ended the same way leaves every byte as it was.
         const std::string tree = run.dir.read("ztree.dat"), opts = run.dir.read("zoptions.dat");
@@ -90,7 +91,7 @@ TEST(Process, ASignalDuringStartUpStillEndsTheOrdinaryWay)
     ASSERT_TRUE(run.stop(SIGTERM));
     EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 6u);
     EXPECT_TRUE(run.dir.exists("zoptions.dat"));
-    EXPECT_FALSE(run.dir.exists(".quillet.lock"));
+    EXPECT_FALSE(holdsNotebook(run.dir.path()));
 }
 
 TEST(Process, ASecondStartOnAnOpenNotebookEndsWithoutWriting)

@@ -96,7 +96,7 @@ struct Notebook {
         t.start();
         while (t.elapsed() < 15000 && p.state() == QProcess::Running) {
             errors += p.readAllStandardError();
-            if (startSign ? errors.contains(startSign) : fs::exists(folder + ".quillet.lock"))
+            if (startSign ? errors.contains(startSign) : holdsNotebook(folder, p.processId()))
                 break;
             QTest::qWait(20);
         }

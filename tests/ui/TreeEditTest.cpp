@@ -456,7 +456,10 @@ TEST_F(TreeDelete, OnlyYesDeletesTheNoteWithEveryNoteInsideIt)
     EXPECT_EQ(w->m_tree->selected(), node(0));
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("Misc"));
     EXPECT_EQ(w->statusText(), screenPath("Misc.txt"));
-    EXPECT_EQ(dir.read("ztree.dat"), tree); // still lists them until the next confirmed edit
+    // The tree file stops naming them at once, so a crash cannot make them
+    // again as empty notes over what the trash holds.
+    EXPECT_EQ(treeFileCaptions(), std::vector<std::string>{"Misc"});
+    EXPECT_NE(dir.read("ztree.dat"), tree);
 
     EXPECT_EQ(remove([](QuestionBox* d) { click(d, "noButton"); }), QStringLiteral("Delete file \"Misc\"?"));
     rename(QStringLiteral("Rest"));
@@ -502,6 +505,7 @@ TEST_F(TreeDelete, DeletingALeafOrTheLastNoteLeavesTheRestAlone)
 TEST_F(TreeDelete, AFileAnotherNoteStillNamesIsKept)
 {
     w.reset();
+    QDir(QString::fromStdString(l.textFilesPath)).removeRecursively();
     writeTreeFile(l.treePath, {{0, "One", "Shared.txt"}, {1, "Child", "Child.txt"}, {0, "Two", "Shared.txt"}});
     dir.write("Text Files/Shared.txt", "shared");
     dir.write("Text Files/Child.txt", "child");

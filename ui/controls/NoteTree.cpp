@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -266,6 +268,63 @@ void NoteTree::setRows(const std::vector<TreeRow>& rows)
         parents.push_back(n);
     }
     addTopLevelItems(top);
+}
+
+std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
+{
+    QTreeWidgetItem* current = currentItem();
+    const std::vector<NoteNode*> old = nodesInOrder();
+    std::unordered_map<std::string, std::vector<NoteNode*>> byName; // in reverse order: taken from the back
+    std::unordered_set<QTreeWidgetItem*> expanded;
+    for (auto it = old.rbegin(); it != old.rend(); ++it) {
+        byName[(*it)->record.fileName].push_back(*it);
+        if ((*it)->isExpanded())
+            expanded.insert(*it);
+    }
+    // Every node taken out and unlinked: one removal from the view.
+    invisibleRootItem()->takeChildren();
+    for (NoteNode* n : old)
+        n->takeChildren();
+    m_dropTarget = nullptr;
+
+    QList<QTreeWidgetItem*> top;
+    std::vector<QTreeWidgetItem*> parents;
+    std::vector<NoteNode*> placed;
+    placed.reserve(rows.size());
+    for (const TreeRow& r : rows) {
+        NoteNode* n = nullptr;
+        if (auto found = byName.find(r.fileName); found != byName.end() && !found->second.empty()) {
+            n = found->second.back();
+            found->second.pop_back();
+            if (n->caption() != r.caption)
+                n->setCaption(r.caption);
+        } else {
+            n = new NoteNode(r.caption, r.fileName); // owned by its parent or the tree below
+        }
+        const size_t depth = std::min<size_t>(size_t(std::max(r.depth, 0)), parents.size());
+        parents.resize(depth);
+        if (depth == 0)
+            top.append(n);
+        else
+            parents.back()->addChild(n);
+        parents.push_back(n);
+        placed.push_back(n);
+    }
+    addTopLevelItems(top);
+    for (NoteNode* n : placed)
+        if (expanded.count(n))
+            n->setExpanded(true);
+
+    std::vector<DetachedNode> gone;
+    for (auto& [name, nodes] : byName)
+        for (NoteNode* n : nodes) {
+            if (n == current)
+                current = nullptr;
+            gone.emplace_back(n);
+        }
+    if (current)
+        setCurrentItem(current);
+    return gone;
 }
 
 void NoteTree::editCaption(NoteNode* node)

@@ -107,6 +107,13 @@ public:
     std::vector<TreeRow> rows() const;
     // Replaces the whole tree with the rows, in one batch.
     void setRows(const std::vector<TreeRow>& rows);
+    // Gives the tree the shape of rows, reusing the node of each file name,
+    // so that a node that stays is the same object (its selection, its
+    // expanded state and every pointer to it stay good); a node no row names
+    // is handed back detached, for the caller to let go. No selection signal
+    // is raised (the caller blocks them); the current node stays current
+    // when it stays.
+    std::vector<DetachedNode> reshape(const std::vector<TreeRow>& rows);
     // Removes and deletes every node, one at a time (see deleteDetached).
     void removeAllNodes();
     // Deletes a node that is in no tree, with its subtree, one node at a time:

@@ -1,8 +1,13 @@
 #include "ui/main/MainWindow.h"
 
+#include "core/storage/RescueFile.h"
+#include "core/storage/TreeFile.h"
+
 #include "core/about/AboutTexts.h"
 #include "core/layout/DesktopFit.h"
 #include "core/platform/Encoding.h"
+#include "core/storage/RescueFile.h"
+#include "core/storage/TreeFile.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/AboutBox.h"
@@ -11,6 +16,7 @@
 #include "ui/main/EditorCommands.h"
 #include "ui/main/FontChooser.h"
 #include "ui/main/NoteSession.h"
+#include "ui/main/NotebookSync.h"
 #include "ui/main/PrintCommands.h"
 #include "ui/main/TrayController.h"
 #include "ui/main/TreeCommands.h"
@@ -149,6 +155,7 @@ MainWindow::MainWindow(const DataLocations& locations, Options& options, const Q
     m_statusBar->addWidget(m_statusLabel, 1);
 
     m_session = new NoteSession(this, m_tree, m_editor, m_statusLabel, m_locations);
+    m_sync = new NotebookSync(this, m_session, m_tree);
     m_treeCommands = new TreeCommands(this, m_tree, m_session);
     m_editorCommands = new EditorCommands(this, m_editor, m_options, formats, m_locations.helpPath);
     m_fonts = new FontChooser(this);
@@ -325,6 +332,7 @@ void MainWindow::setUpFromOptions(const QStringList& args)
 
     m_session->setClosing(false);
     m_session->loadTree();
+    m_sync->startUp();
 }
 
 void MainWindow::showEvent(QShowEvent* e)
@@ -390,9 +398,17 @@ bool MainWindow::saveStateAtClose()
     m_options.wordWrap = m_editorCommands->wordWrap();
     m_options.trayIcon = m_trayIconAction->isChecked();
     m_options.toolBar = m_toolBarAction->isChecked();
-    if (const auto problem = m_session->saveTree(); problem && m_forcedClose) {
+    if (const auto problem = m_session->saveTree()) {
+        // Only a close that could not be refused gets here with a failing
+        // save: the tree goes to a rescue file, named at the next start.
         std::fprintf(stderr, "Quillet: %s\n", problem->c_str());
         kept = false;
+        try {
+            const std::string rescue = rescueTree(m_locations.notebookDir, encodeTree(m_tree->rows()), std::time(nullptr));
+            std::fprintf(stderr, "Quillet: the tree of notes was saved in %s\n", rescue.c_str());
+        } catch (const RescueFileError& e) {
+            std::fprintf(stderr, "Quillet: %s\n", e.what());
+        }
     }
     if (m_trayIconAction->isChecked())
         m_tray->hide();
@@ -411,6 +427,17 @@ void MainWindow::closeEvent(QCloseEvent* e)
         else if (!m_forcedClose) { // a forced close may have come while the error box was open
             e->ignore();
             return;
+        }
+        // The tree too: every node added, renamed or moved would be lost with it.
+        if (const auto problem = m_session->saveTree(); problem && !m_forcedClose) {
+            showErrorBox(this, bytesToScreen(*problem)
+                                   + tr("\n\nThe tree of notes could not be saved, so Quillet stays open. Make room "
+                                        "or correct the problem, then exit again."));
+            if (!m_forcedClose) {
+                m_noteSaved = false; // typed after this, the note is saved at the next close
+                e->ignore();
+                return;
+            }
         }
     }
     m_session->setClosing(true);

@@ -26,6 +26,7 @@ struct EditorControls;
 class FindDialog;
 class FontChooser;
 class NoteSession;
+class NotebookSync;
 class NoteTree;
 class PrintCommands;
 class TrayController;
@@ -50,6 +51,7 @@ public:
     FindDialog* m_findDialog = nullptr; // the find dialog, made right after this window
 
     NoteSession* noteSession() const { return m_session; }
+    NotebookSync* notebookSync() const { return m_sync; }
     TreeCommands* treeCommands() const { return m_treeCommands; }
     EditorCommands* editorCommands() const { return m_editorCommands; }
     PrintCommands* printCommands() const { return m_printCommands; }
@@ -117,6 +119,7 @@ private:
     QAction* m_findNextAction = nullptr;
 
     NoteSession* m_session = nullptr;
+    NotebookSync* m_sync = nullptr;
     TreeCommands* m_treeCommands = nullptr;
     EditorCommands* m_editorCommands = nullptr;
     FontChooser* m_fonts = nullptr;

@@ -2,18 +2,18 @@
 
 #include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
+#include "core/platform/FileWatch.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/RecordFile.h"
 #include "core/storage/RescueFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
+#include "ui/main/NotebookSync.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -68,12 +68,12 @@ void reportFirstNoteShown()
 NoteSession::NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor, QLabel* statusLabel,
                          const DataLocations& locations)
     : QObject(window), m_window(window), m_tree(tree), m_editor(editor), m_statusLabel(statusLabel),
-      m_locations(locations)
+      m_locations(locations), m_treeStore(locations.treePath)
 {
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &NoteSession::currentNodeChanged);
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &NoteSession::checkOutsideChange);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &NoteSession::checkOutsideChange);
+    m_watch = new FileWatch(this);
+    connect(m_watch, &FileWatch::changed, this, &NoteSession::fileChanged);
+    watchNotebook();
 }
 
 NoteSession::~NoteSession()
@@ -115,7 +115,7 @@ void NoteSession::loadTree()
 {
     int treeOpenError = 0;
     if (pathExists(m_locations.treePath)) {
-        TreeLoad load = readTreeFile(m_locations.treePath);
+        TreeLoad load = m_treeStore.load();
         treeOpenError = load.openError;
         m_treeNeedsBackup = !load.complete;
         makeFileNamesSafe(load.rows, m_locations.textFilesPath);
@@ -140,7 +140,26 @@ std::optional<std::string> NoteSession::saveTree()
     try {
         writeTree();
     } catch (const RecordFileError& e) {
-        // A failed tree save is not shown; the tree in memory is unaffected.
+        // A failed tree save is not shown here; the tree in memory is unaffected.
+        if (e.code() == 0)
+            return std::string(e.what()); // already the user's message
+        return "Cannot create file " + m_locations.treePath + "\n\n" + std::strerror(e.code()) + ".";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> NoteSession::saveTreeRows(const std::vector<TreeRow>& rows)
+{
+    if (readOnly())
+        return std::nullopt;
+    try {
+        if (m_treeNeedsBackup) {
+            if (const auto problem = backUpTreeFile(m_locations.treePath))
+                return problem;
+            m_treeNeedsBackup = false;
+        }
+        m_treeStore.write(rows);
+    } catch (const RecordFileError& e) {
         return std::string(e.what());
     }
     return std::nullopt;
@@ -150,7 +169,13 @@ void NoteSession::writeTree()
 {
     if (readOnly())
         return;
-    if (m_treeNeedsBackup) {
+    // What another program wrote there since is merged in, never written
+    // over; a file of theirs that cannot be read is kept as the backup.
+    const NotebookSync::DiskTree disk = m_sync ? m_sync->takeDiskTree() : NotebookSync::DiskTree::Same;
+    const std::vector<TreeRow> rows = m_tree->rows();
+    if (disk != NotebookSync::DiskTree::Unreadable && !m_treeStore.needsWrite(rows) && pathExists(m_locations.treePath))
+        return;
+    if (m_treeNeedsBackup || disk == NotebookSync::DiskTree::Unreadable) {
         // The tree file was not read whole: its bytes are kept before the
         // first save replaces them, and without a copy nothing replaces them.
         if (const auto problem = backUpTreeFile(m_locations.treePath)) {
@@ -160,7 +185,7 @@ void NoteSession::writeTree()
         }
         m_treeNeedsBackup = false;
     }
-    writeTreeFile(m_locations.treePath, m_tree->rows());
+    m_treeStore.write(rows);
 }
 
 void NoteSession::loadNoteText(const std::string& path)
@@ -216,10 +241,15 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
             std::string theirs;
             if (readWholeFile(path, theirs) != 0)
                 throw NoteFileError("Cannot open file " + path);
-            writeNewNoteFile(m_locations.textFilesPath, fileNameBase(name + " (changed outside Quillet)"), theirs, taken);
+            writeNewNoteFile(m_locations.textFilesPath, fileNameBaseWithSuffix(name, " (changed outside Quillet)"),
+                             theirs, taken);
+            if (m_sync)
+                m_sync->noteFilesChanged(); // the copy gets its node in "Found Notes"
         } else {
-            writeNewNoteFile(m_locations.textFilesPath, fileNameBase(name + " (Quillet's text)"),
+            writeNewNoteFile(m_locations.textFilesPath, fileNameBaseWithSuffix(name, " (Quillet's text)"),
                              encodeNote(text, m_noteIsCp1252, m_noteIsUtf16), taken);
+            if (m_sync)
+                m_sync->noteFilesChanged();
             const int caret = m_editor->textCursor().position();
             loadNoteText(path);
             QTextCursor c = m_editor->textCursor();
@@ -228,9 +258,10 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
             return;
         }
     }
-    writeNoteFile(path, encodeNote(text, m_noteIsCp1252, m_noteIsUtf16));
+    // The fingerprint is of the bytes written: another program's write just
+    // after this one is still seen as a change.
+    m_heldFile = writeNoteFile(path, encodeNote(text, m_noteIsCp1252, m_noteIsUtf16));
     m_heldText = text;
-    m_heldFile = noteFingerprint(path);
     m_editor->document()->setModified(false);
     watchNote(path);
 }
@@ -255,19 +286,51 @@ bool NoteSession::askKeepQuilletText(const std::string& path)
     return box.clickedButton() != theirs;
 }
 
+void NoteSession::watchNotebook()
+{
+    // The notebook folder shows a tree file put in place by a rename and the
+    // notes folder being made; the notes folder every note file made, written,
+    // replaced or removed.
+    if (!m_watch->watching(m_locations.notebookDir))
+        m_watch->watchFolder(m_locations.notebookDir);
+    if (!m_watch->watching(m_locations.textFilesPath))
+        m_watch->watchFolder(m_locations.textFilesPath);
+}
+
 void NoteSession::watchNote(const std::string& path)
 {
-    // The folder too: a file replaced by another program's save, or made
-    // where there was none, is seen there.
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-    const QString folder = QFile::decodeName(QByteArray::fromStdString(m_locations.textFilesPath));
-    if (path != m_watchedPath && !m_watcher->files().isEmpty())
-        m_watcher->removePaths(m_watcher->files());
+    watchNotebook();
+    // The file itself too: a link's target lies outside the notes folder.
+    if (path != m_watchedPath && !m_watchedPath.empty())
+        m_watch->unwatch(m_watchedPath);
     m_watchedPath = path;
-    if (!m_watcher->files().contains(file) && pathExists(path))
-        m_watcher->addPath(file);
-    if (m_watcher->directories().isEmpty() && pathExists(m_locations.textFilesPath))
-        m_watcher->addPath(folder);
+    if (!m_watch->watching(path))
+        m_watch->watchFile(path);
+}
+
+void NoteSession::fileChanged(const std::string& path, const std::string& name)
+{
+    if (path == m_locations.notebookDir) {
+        if (name.empty() || name == "Text Files")
+            watchNotebook();
+        if (m_sync)
+            m_sync->notebookEntryChanged(name);
+        return;
+    }
+    if (path == m_locations.textFilesPath) {
+        if (name.empty())
+            watchNotebook(); // the folder itself went away or was made again
+        if (m_sync)
+            m_sync->noteFilesChanged();
+        if (m_heldNode && !name.empty() && name != m_heldNode->record.fileName)
+            return;
+    }
+    checkOutsideChange();
+}
+
+bool NoteSession::heldNoteEdited() const
+{
+    return m_heldNode && editorNoteText() != m_heldText;
 }
 
 void NoteSession::checkOutsideChange()
@@ -276,6 +339,8 @@ void NoteSession::checkOutsideChange()
         return;
     const std::string path = notePath(m_heldNode);
     watchNote(path);
+    if (stillMatches(path, m_heldFile))
+        return;
     const NoteFingerprint disk = noteFingerprint(path);
     // An edited note is asked about at its next save; a removed file leaves
     // the text in the editor.

@@ -6,6 +6,7 @@
 #pragma once
 #include "core/storage/DataLocations.h"
 #include "core/storage/NoteFile.h"
+#include "core/storage/TreeStore.h"
 
 #include <QEvent>
 #include <QObject>
@@ -13,7 +14,8 @@
 #include <string>
 #include <vector>
 
-class QFileSystemWatcher;
+class FileWatch;
+class NotebookSync;
 class QLabel;
 class QPlainTextEdit;
 class QTreeWidgetItem;
@@ -51,8 +53,9 @@ public:
     // and selects the first node. A notebook that cannot be written is made
     // read-only here (readOnlyReason).
     void loadTree();
-    // Writes the tree file. A failed write is not shown, only returned as its
-    // message. A tree file that was not read whole is first kept in its
+    // Writes the tree file when it needs it (the tree differs from the file,
+    // or the file is missing). A failed write is not shown, only returned as
+    // its message. A tree file that was not read whole is first kept in its
     // backup; when that fails the tree file is not replaced and the user is
     // told (the caller alone tells it during a forced close).
     std::optional<std::string> saveTree();
@@ -60,8 +63,21 @@ public:
     // empty; while read-only, no note, tree or other file is written.
     const std::string& readOnlyReason() const { return m_readOnlyReason; }
     bool readOnly() const { return !m_readOnlyReason.empty(); }
-    // Writes the tree file; throws RecordFileError.
+    // Writes rows as the tree file, as they are (a delete writes the tree
+    // without the notes it removes before their files go). A failure is
+    // returned as its message.
+    std::optional<std::string> saveTreeRows(const std::vector<TreeRow>& rows);
+    // Writes the tree file, unless it already holds this tree; a tree another
+    // program put there since is merged in first. Throws RecordFileError.
     void writeTree();
+    // The tree file as last read or written.
+    TreeStore& treeStore() { return m_treeStore; }
+    // The part that keeps the tree in step with other programs' changes;
+    // none until the window sets it.
+    void setSync(NotebookSync* sync) { m_sync = sync; }
+    NotebookSync* sync() const { return m_sync; }
+    // The watch on the notebook folder, its notes folder and the held note.
+    FileWatch* watch() const { return m_watch; }
     // Adds a node with a free file name for caption, as the last child of
     // parent or at the end of the top level.
     NoteNode* addNote(NoteNode* parent, const std::string& caption);
@@ -76,6 +92,11 @@ public:
     void saveNoteText(const std::string& path, bool mayAsk = true);
     // The note's text as the editor holds it, every character kept.
     QString editorNoteText() const;
+    // Whether the editor holds text typed since the held note was loaded or saved.
+    bool heldNoteEdited() const;
+    // The held node leaves the tree without its text being saved: another
+    // program removed it and its file, and the text was not changed here.
+    void dropHeldNode() { m_heldNode = nullptr; }
     // The held note's file on disk is checked now, as its watch does: an
     // unedited note follows a change made by another program.
     void checkOutsideChange();
@@ -113,6 +134,8 @@ private:
     void setWaitCursor(bool on);
     void showNote(const NoteText& note);
     void watchNote(const std::string& path);
+    void watchNotebook();
+    void fileChanged(const std::string& path, const std::string& name);
     // Asks whether Quillet's text or the file's stays; true for Quillet's.
     bool askKeepQuilletText(const std::string& path);
 
@@ -132,9 +155,11 @@ private:
     DocumentStandIns m_standIns;    // how the note's unholdable characters are shown
     QString m_heldText;             // the note's text as last loaded or saved
     NoteFingerprint m_heldFile;     // its file then
-    QFileSystemWatcher* m_watcher;  // the held note's file and its folder
-    std::string m_watchedPath;
+    FileWatch* m_watch;             // the notebook folder, its notes folder and the held note's file
+    std::string m_watchedPath;      // the held note's file that is watched
     bool m_asking = false;          // the question about an outside change is open
     bool m_treeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
+    TreeStore m_treeStore;
+    NotebookSync* m_sync = nullptr;
     std::string m_readOnlyReason;   // why the notebook is read-only; empty when it may be written
 };

@@ -10,13 +10,21 @@
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/QuestionBox.h"
 #include "ui/main/NoteSession.h"
+#include "ui/main/NotebookSync.h"
 #include "ui/WindowHelpers.h"
 
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <unistd.h>
 
 namespace {
 
@@ -157,27 +165,140 @@ void TreeCommands::deleteNote()
     removeNode(n);
 }
 
+namespace {
+
+// What became of one node's file in a delete.
+enum class FileFate {
+    Gone,       // in the trash, deleted for good, never made, or another node's: the node goes
+    Waiting,    // no trash can take it: waits for the user's word
+    Stays,      // cannot be removed, or the user kept it: the node stays
+};
+
+} // namespace
+
 void TreeCommands::removeNode(NoteNode* node)
 {
-    const std::vector<NoteNode*> removed = subtreeOf(node);
-    m_session->releaseNodes(removed);
-    // The subtree is taken out while its nodes are whole: the tree moves the
-    // selection then, and the switch it runs must still see the node it leaves.
-    const DetachedNode taken(takeNode(m_tree, node));
-    for (NoteNode* n : removed)
-        removeNoteFile(n);
-}
+    const std::vector<NoteNode*> subtree = subtreeOf(node); // pre-order
+    const std::unordered_set<const NoteNode*> inSubtree(subtree.begin(), subtree.end());
+    std::unordered_map<const NoteNode*, FileFate> fate;
+    const auto childStays = [&fate](const NoteNode* n) {
+        for (int i = 0; i < n->childCount(); ++i)
+            if (fate[NoteTree::nodeOf(n->child(i))] != FileFate::Gone)
+                return true;
+        return false;
+    };
 
-void TreeCommands::removeNoteFile(NoteNode* node)
-{
-    // A tree file written elsewhere may give two nodes one file name: a file
-    // that a remaining node still names holds that node's text and stays.
-    // The file goes to the desktop's trash, from where it can be put back;
-    // where there is no trash to be had it is deleted.
-    if (!m_session->closing() && !m_session->fileNameHeldByOtherNode(node->record.fileName, nullptr)) {
-        const std::string path = m_session->notePath(node);
-        if (!moveToTrash(path))
-            removeFile(path);
+    // The tree file stops naming the notes before their files go, so a crash
+    // in between never leaves it naming a note that a later start would make
+    // again as an empty file.
+    if (NotebookSync* sync = m_session->sync())
+        sync->takeDiskTree();
+    std::vector<TreeRow> remaining;
+    std::unordered_set<std::string> namedElsewhere;
+    {
+        const std::vector<NoteNode*> all = m_tree->nodesInOrder();
+        for (const NoteNode* n : all)
+            if (!inSubtree.count(n))
+                namedElsewhere.insert(n->record.fileName);
+        const std::vector<TreeRow> rows = m_tree->rows();
+        for (size_t i = 0; i < all.size(); ++i)
+            if (!inSubtree.count(all[i]))
+                remaining.push_back(rows[i]);
+    }
+    m_session->saveTreeRows(remaining);
+
+    // Children before their parents: a node stays when a child of it does.
+    std::vector<std::string> problems;
+    std::vector<const NoteNode*> waiting;
+    const auto removeFile = [&](const NoteNode* n, bool forGood) {
+        // A file a remaining node also names holds that node's text and stays.
+        const std::string path = m_session->notePath(n);
+        if (namedElsewhere.count(n->record.fileName) || !pathExists(path))
+            return FileFate::Gone;
+        if (forGood) {
+            if (::unlink(path.c_str()) == 0)
+                return FileFate::Gone;
+            problems.push_back(tr("Cannot delete file %1: %2.").arg(bytesToScreen(path), QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+            return FileFate::Stays;
+        }
+        const TrashResult trashed = moveToTrash(path);
+        switch (trashed.outcome) {
+        case TrashOutcome::Trashed:
+            return FileFate::Gone;
+        case TrashOutcome::NoTrash:
+            return FileFate::Waiting;
+        case TrashOutcome::CannotRemove:
+            break;
+        }
+        problems.push_back(tr("Cannot delete file %1: %2.")
+                               .arg(bytesToScreen(path), QString::fromLocal8Bit(std::strerror(trashed.error)))
+                               .toStdString());
+        return FileFate::Stays;
+    };
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        NoteNode* n = *it;
+        if (childStays(n)) {
+            fate[n] = FileFate::Waiting; // decided with its children's files
+            continue;
+        }
+        fate[n] = removeFile(n, false);
+        if (fate[n] == FileFate::Waiting)
+            waiting.push_back(n);
+    }
+
+    // Nothing is deleted for good without the user's word.
+    bool forGood = false;
+    if (!waiting.empty()) {
+        QuestionBox box(m_window);
+        box.m_host = m_window;
+        box.setWindowTitle(tr("Quillet - Delete"));
+        box.m_question->setText(
+            waiting.size() == 1
+                ? tr("The note \"%1\" cannot be moved to the trash. Delete it for good?").arg(bytesToScreen(waiting.front()->caption()))
+                : tr("%1 notes of \"%2\" cannot be moved to the trash. Delete them for good?")
+                      .arg(waiting.size())
+                      .arg(bytesToScreen(node->caption())));
+        forGood = box.exec() == 1 && !m_session->closing();
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        NoteNode* n = *it;
+        if (fate[n] != FileFate::Waiting)
+            continue;
+        if (childStays(n)) {
+            fate[n] = FileFate::Stays;
+            continue;
+        }
+        // A parent waited for its children; its own file may have a trash.
+        FileFate f = std::find(waiting.begin(), waiting.end(), n) == waiting.end() ? removeFile(n, false)
+                                                                                   : FileFate::Waiting;
+        if (f == FileFate::Waiting)
+            f = forGood ? removeFile(n, true) : FileFate::Stays;
+        fate[n] = f;
+    }
+
+    // The nodes whose files went leave the tree; one that stays keeps the
+    // editor's text for it.
+    std::vector<NoteNode*> gone;
+    for (NoteNode* n : subtree)
+        if (fate[n] == FileFate::Gone)
+            gone.push_back(n);
+    m_session->releaseNodes(gone);
+    for (NoteNode* n : gone) {
+        // Taken out whole while its nodes are whole: the tree moves the
+        // selection then, and the switch it runs must still see the node it
+        // leaves. A node whose parent goes goes with it.
+        const auto parent = n->parent();
+        if (parent && fate[NoteTree::nodeOf(parent)] == FileFate::Gone && inSubtree.count(NoteTree::nodeOf(parent)))
+            continue;
+        const DetachedNode taken(takeNode(m_tree, n));
+    }
+    if (gone.size() != subtree.size())
+        m_session->saveTree();
+    if (!problems.empty()) {
+        std::string text;
+        for (const std::string& p : problems)
+            text += p + "\n";
+        showErrorBox(m_window, bytesToScreen(text) + tr("\nTheir notes stay in the tree."));
     }
 }
 

@@ -34,7 +34,6 @@ public:
 private:
     void captionEdited(NoteNode* node, const QString& text);
     void removeNode(NoteNode* node);
-    void removeNoteFile(NoteNode* node);
 
     QWidget* m_window;
     NoteTree* m_tree;

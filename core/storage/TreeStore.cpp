@@ -1,0 +1,32 @@
+#include "core/storage/TreeStore.h"
+
+#include <sys/stat.h>
+
+TreeLoad TreeStore::load()
+{
+    TreeLoad load = read();
+    adopt(load);
+    return load;
+}
+
+bool TreeStore::changedOnDisk() const
+{
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0)
+        return false;
+    return !stillMatches(m_path, m_known);
+}
+
+void TreeStore::write(const std::vector<TreeRow>& rows)
+{
+    m_known = writeTreeFile(m_path, rows);
+    m_base = rows;
+    m_whole = true;
+}
+
+void TreeStore::adopt(const TreeLoad& load)
+{
+    m_base = load.rows;
+    m_known = load.fingerprint;
+    m_whole = load.complete;
+}
