@@ -4,7 +4,8 @@
 # with apt-get, reads the manual page, validates the menu entry, starts the
 # program through the menu entry's Exec line as an ordinary user (nobody, with
 # a fresh home) on the offscreen platform, waits for the notebook in
-# ~/.local/share/Quillet/, ends it with SIGTERM, and removes the package:
+# ~/.local/share/Quillet/, ends it with SIGTERM, does the same as root (whose
+# notebook goes to its own data folder, never /usr/bin), and removes the package:
 # every file it installed must be gone and every note still there.
 #   bash scripts/package-test.sh [BUILD_FOLDER]
 # Installs and removes the package on this machine, so it runs as root (or
@@ -133,6 +134,32 @@ for caption in ToDo "ISP Accounts" "Email Accounts" "Message Boards" Addresses M
   grep -aqF "$caption" "$notebook/ztree.dat" || fail "the tree file has no default note $caption"
 done
 ls -l "$notebook" "$notebook/Text Files"
+
+echo "-- a start as root keeps root's notebook in root's own data folder, never beside the program"
+root_home=$(mktemp -d /tmp/quillet-root.XXXXXX)
+as_root=(env -i HOME="$root_home" PATH="$path" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8)
+[ -z "$SUDO" ] || as_root=("$SUDO" "${as_root[@]}")
+root_notebook=$root_home/.local/share/Quillet
+"${as_root[@]}" quillet --help | grep -qxF "This start would use: $root_notebook/" ||
+  fail "quillet --help as root names another notebook: $("${as_root[@]}" quillet --help 2>&1 | tail -n 1)"
+"${as_root[@]}" quillet >"$work/root.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 300); do
+  [ ! -d "$root_notebook" ] || break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 0.5
+$SUDO kill -TERM "$pid"
+rc=0
+wait "$pid" || rc=$?
+pid=""
+[ "$rc" -eq 0 ] || { cat "$work/root.log"; fail "quillet as root ended with status $rc after SIGTERM"; }
+[ -f "$root_notebook/ztree.dat" ] || { cat "$work/root.log"; fail "no notebook in $root_notebook after a start as root"; }
+for f in /usr/bin/ztree.dat /usr/bin/zoptions.dat "/usr/bin/Text Files"; do
+  [ ! -e "$f" ] || fail "a start as root left $f beside the program"
+done
+$SUDO rm -rf "$root_home"
 
 echo "-- remove"
 $SUDO apt-get remove -y -qq quillet >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get remove"; }

@@ -43,17 +43,21 @@ std::string notebookTag(const std::string& programDir, Key key = Key::Identity)
     std::string dir = programDir;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    const size_t slash = dir.find_last_of('/');
-    const std::string name = slash == std::string::npos ? dir : dir.substr(slash + 1);
-    std::string identity = dir;
-    if (struct stat st {}; key == Key::Identity && ::stat(dir.c_str(), &st) == 0) {
-        identity = "device " + std::to_string(st.st_dev) + " inode " + std::to_string(st.st_ino);
-    } else if (key == Key::RealPath) {
-        if (char* real = ::realpath(dir.c_str(), nullptr)) {
-            identity = std::string("path ") + real;
-            std::free(real);
+    // The folder's own name, not a link's.
+    std::string real = dir;
+    if (key != Key::GivenPath) {
+        if (char* resolved = ::realpath(dir.c_str(), nullptr)) {
+            real = resolved;
+            std::free(resolved);
         }
     }
+    const size_t slash = real.find_last_of('/');
+    const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
+    std::string identity = dir;
+    if (struct stat st {}; key == Key::Identity && ::stat(dir.c_str(), &st) == 0)
+        identity = "device " + std::to_string(st.st_dev) + " inode " + std::to_string(st.st_ino);
+    else if (key == Key::RealPath && real != dir)
+        identity = "path " + real;
     const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(identity), QCryptographicHash::Sha1)
                                 .toHex()
                                 .left(8);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -83,6 +84,22 @@ TEST(RescueFile, TextIsKeptWholeAndEachRescueIsToldOnceToItsNotebook)
     EXPECT_EQ(takeRescueNotices(notebook), std::vector<std::string>{first});
     EXPECT_TRUE(takeRescueNotices(notebook).empty());
     EXPECT_EQ(takeRescueNotices(sameName), std::vector<std::string>{other});
+}
+
+// A notebook is known by its folder, whichever name it was opened by (a
+// link, another spelling), as the single-instance guard knows it.
+TEST(RescueFile, EveryNameOfTheNotebookFolderIsToldItsRescues)
+{
+    TempDir state, place;
+    const ScopedEnv env("XDG_STATE_HOME", state.path().c_str());
+    ASSERT_EQ(::mkdir(place.file("nb").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(place.file("nb").c_str(), place.file("link").c_str()), 0);
+    const std::string note = rescueNoteText(place.file("link/"), "ToDo.txt", "text", 1700000000);
+    const std::string tree = rescueTree(place.file("link/"), "tree bytes", 1700000000);
+    EXPECT_FALSE(isRescuedTree(note));
+    EXPECT_TRUE(isRescuedTree(tree));
+    EXPECT_EQ(takeRescueNotices(place.path() + "./nb//"), (std::vector<std::string>{note, tree}));
+    EXPECT_TRUE(takeRescueNotices(place.file("nb/")).empty());
 }
 
 TEST(RescueFile, NamesStayOneFileInTheFolder)

@@ -308,6 +308,19 @@ TEST(FileNameRule, BaseFromCaption)
     }
 }
 
+// A copy's name says what it is: a long note name is cut, never the suffix.
+TEST(FileNameRule, ASuffixSurvivesALongName)
+{
+    const std::string suffix = " (changed outside Quillet)";
+    EXPECT_EQ(fileNameBaseWithSuffix("Note", suffix), "Note" + suffix);
+    for (const std::string& name : {std::string(300, 'n'), std::string(120, 'a') + std::string(60, '\xC3') + "\xA9"}) {
+        const std::string base = fileNameBaseWithSuffix(name, suffix);
+        EXPECT_EQ(base.substr(base.size() - suffix.size()), suffix);
+        EXPECT_LE(base.size() + 20 + 4, maxFileNameBytes);
+        EXPECT_EQ(base.compare(0, 10, name, 0, 10), 0);
+    }
+}
+
 TEST(FileNameRule, FirstFreeName)
 {
     TempDir dir;

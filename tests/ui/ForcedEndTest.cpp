@@ -286,9 +286,16 @@ TEST_P(SignalEnd, OnAFullDiskTheTextGoesToARescueFileNamedAtTheNextStart)
     EXPECT_TRUE(run.err.contains(QByteArray::fromStdString("was saved in " + rescue))) << run.err.constData();
     EXPECT_TRUE(run.err.contains("unable to save your options")) << run.err.constData();
 
-    // The next start, with room again, names the file.
+    // The tree could not be written either: it went to a rescue file too.
+    const QStringList trees = run.entries(run.state, QStringLiteral("Quillet"))
+                                  .filter(QRegularExpression(QStringLiteral("_ztree_.*\\.dat$")));
+    ASSERT_EQ(trees.size(), 1) << run.err.constData();
+    EXPECT_EQ(readTreeFile(run.state.path() + "Quillet/" + trees.front().toStdString()).rows.size(), 6u);
+
+    // The next start, with room again, names the files and takes the tree in.
     ASSERT_TRUE(run.start());
     EXPECT_TRUE(run.waitForError(QByteArray::fromStdString("  " + rescue + "\n"))) << run.err.constData();
+    EXPECT_TRUE(run.waitForError("taken into this notebook's tree")) << run.err.constData();
     EXPECT_TRUE(run.endsWith(SIGTERM, 0)) << run.err.constData();
 }
 

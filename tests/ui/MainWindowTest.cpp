@@ -19,7 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -240,6 +248,64 @@ TEST_F(MainWindowTest, ClosingWithAnUnsaveableNoteKeepsTheWindowAndItsText)
     w->forceClose();
     w.reset();
     EXPECT_TRUE(dir.exists("ztree.dat"));
+}
+
+// A small disk of the test's own (a tmpfs mounted over a scratch folder, as
+// root), which can be filled and emptied again; unmounted with the object.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& folder) : m_folder(folder)
+    {
+        m_mounted = ::geteuid() == 0 && ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    void fill() { std::ofstream(m_folder + "filler", std::ios::binary) << std::string(1 << 20, 'x'); }
+    void empty() { std::filesystem::remove(m_folder + "filler"); }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+// An Exit whose tree cannot be saved (a full disk) is refused with the error
+// box, as one whose note cannot be saved is; once there is room again, the
+// next Exit saves the tree with every node added in the session.
+TEST_F(MainWindowTest, AnExitWhoseTreeCannotBeSavedIsRefusedUntilThereIsRoom)
+{
+    TempDir mountPoint;
+    SmallDisk disk(mountPoint.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small disk can be mounted here (needs root)";
+    l = locationsFor(mountPoint.path());
+    writeTreeFile(l.treePath, {{0, "A", "A.txt"}});
+    start();
+    disk.fill();
+    w->findChild<QAction*>(QStringLiteral("newAction"))->trigger();
+    ASSERT_TRUE(w->m_tree->captionEditor());
+    w->m_tree->captionEditor()->setText(QStringLiteral("Fresh"));
+    QTest::keyClick(w->m_tree->captionEditor(), Qt::Key_Return); // its tree save fails without a word
+    QCoreApplication::processEvents();
+
+    QString message;
+    dismissNextMessageBox(&message);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(message.startsWith(QString::fromStdString("Cannot create file " + l.treePath + "\n\n")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Make room"))) << message.toStdString();
+    EXPECT_EQ(readTreeFile(l.treePath).rows.size(), 1u); // the old tree, whole
+
+    disk.empty();
+    EXPECT_TRUE(w->close());
+    w.reset();
+    const TreeLoad tree = readTreeFile(l.treePath);
+    ASSERT_EQ(tree.rows.size(), 2u);
+    EXPECT_EQ(tree.rows[1].caption, "Fresh");
 }
 
 TEST_F(MainWindowTest, StartMinimisedHidesInTheTrayOnlyWhenThereIsOne)

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
+#include "core/platform/FileSystem.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -178,6 +180,58 @@ TEST_F(NoteIntegrity, ChangedOnBothSidesNeitherTextIsLostWhateverTheAnswer)
         EXPECT_EQ(note(c.copyName), c.copy);
         EXPECT_EQ(note("A (changed outside Quillet).txt"), "an older copy, kept");
     }
+}
+
+// Another program's write that lands right after Quillet's own save is that
+// program's, not Quillet's: Quillet's fingerprint is of the bytes it wrote.
+TEST_F(NoteIntegrity, AWriteRightAfterQuilletsSaveIsAnOutsideChange)
+{
+    writeTreeFile(l.treePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
+    dir.write("Text Files/A.txt", "original");
+    start();
+    bool raced = false;
+    setAfterReplaceHook([&](const std::string& path) {
+        if (raced || path != l.textFilesPath + "A.txt")
+            return;
+        raced = true;
+        saveElsewhere("A.txt", "theirs, just after");
+    });
+    w->m_editor->moveCursor(QTextCursor::End);
+    w->m_editor->insertPlainText(QStringLiteral(" and mine"));
+    w->findChild<QAction*>(QStringLiteral("saveAction"))->trigger();
+    setAfterReplaceHook({});
+    ASSERT_TRUE(raced);
+    // Typed at again before the watch reported the write: the next save asks.
+    w->m_editor->insertPlainText(QStringLiteral(" and more"));
+    bool asked = false;
+    onNextModal([&asked](QWidget* m) {
+        if (auto* box = qobject_cast<QMessageBox*>(m)) {
+            asked = true;
+            box->findChild<QPushButton*>(QStringLiteral("keepQuilletTextButton"))->click();
+        }
+    });
+    w->findChild<QAction*>(QStringLiteral("saveAction"))->trigger();
+    EXPECT_TRUE(asked);
+    exit();
+    EXPECT_EQ(note("A.txt"), "original and mine and more");
+    EXPECT_EQ(note("A (changed outside Quillet).txt"), "theirs, just after");
+}
+
+// The watch works on byte paths: in a folder whose name is not UTF-8 the
+// shown note follows another program's change too.
+TEST_F(NoteIntegrity, ANoteInAFolderNamedInOtherBytesFollowsItsFile)
+{
+    const std::string folder = dir.path() + "caf\xE9 notes/";
+    l = locationsFor(folder);
+    dir.write("caf\xE9 notes/Text Files/A.txt", "before");
+    writeTreeFile(folder + "ztree.dat", {{0, "A", "A.txt"}});
+    start();
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("before"));
+    dir.write("caf\xE9 notes/Text Files/A.txt", "after");
+    QTRY_COMPARE_WITH_TIMEOUT(w->m_editor->toPlainText(), QStringLiteral("after"), 5000);
+    exit();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored); // the scratch folder's own clean-up skips such names
 }
 
 } // namespace

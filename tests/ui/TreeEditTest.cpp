@@ -4,6 +4,8 @@
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
+#include <unistd.h>
+
 #include "core/platform/Encoding.h"
 #include "core/platform/Trash.h"
 #include "core/storage/DataLocations.h"
@@ -540,6 +542,118 @@ TEST_F(TreeDelete, DeletedNotesGoToTheTrashAndCanBePutBack)
         ASSERT_EQ(std::rename((trash + "/files/" + file).c_str(), from.c_str()), 0);
         EXPECT_EQ(note(file), name);
     }
+}
+
+// XDG_DATA_HOME pointed at a folder of the test's own while it lives.
+class DataHome {
+public:
+    explicit DataHome(const std::string& path) : m_old(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(path));
+    }
+    ~DataHome() { qputenv("XDG_DATA_HOME", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+// Where no trash can take a note, Delete asks before it deletes for good, and
+// a "No" keeps every note with its file. A trash that is a link is no trash.
+TEST_F(TreeDelete, WithoutATrashNothingIsDeletedForGoodWithoutTheQuestion)
+{
+    TempDir data, elsewhere;
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), data.file("Trash").c_str()), 0);
+    const DataHome home(data.path());
+    const std::set<std::string> all = noteFiles();
+    for (const bool forGood : {false, true}) {
+        SCOPED_TRACE(forGood);
+        QString second;
+        remove([&](QuestionBox* d) {
+            onNextModal([&](QWidget* m) {
+                auto* again = qobject_cast<QuestionBox*>(m);
+                ASSERT_TRUE(again);
+                EXPECT_EQ(again->windowTitle(), QStringLiteral("Quillet - Delete"));
+                second = again->m_question->text();
+                click(again, forGood ? "yesButton" : "noButton");
+            });
+            click(d, "yesButton");
+        });
+        EXPECT_EQ(second, QStringLiteral("The notes of \"ToDo\" cannot be moved to the trash. Delete them for good?"));
+        if (!forGood) {
+            EXPECT_EQ(captions(), (std::vector<std::string>{"ToDo", "Work", "Deep", "Home", "Misc"}));
+            EXPECT_EQ(noteFiles(), all);
+            EXPECT_EQ(treeFileCaptions(), captions());
+        }
+    }
+    EXPECT_EQ(captions(), std::vector<std::string>{"Misc"});
+    EXPECT_EQ(noteFiles(), std::set<std::string>{"Misc.txt"});
+    EXPECT_EQ(treeFileCaptions(), captions());
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
+// A note whose file its folder does not let go (another user's folder)
+// keeps its node, and a message says why.
+TEST_F(TreeDelete, ANoteWhoseFileCannotBeRemovedStaysAndTheUserIsTold)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // The notebook is nobody's, its notes folder root's: nobody may write the
+    // notebook but not remove a note from it.
+    w.reset();
+    ::chmod(dir.path().c_str(), 0755);
+    for (const std::string& p : {dir.path(), l.treePath})
+        ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    QString told;
+    {
+        struct AsNobody {
+            AsNobody() { m_ok = ::setegid(65534) == 0 && ::seteuid(65534) == 0; }
+            ~AsNobody()
+            {
+                (void)!::seteuid(0);
+                (void)!::setegid(0);
+            }
+            bool m_ok = false;
+        } nobody;
+        ASSERT_TRUE(nobody.m_ok);
+        start();
+        select(3); // Home
+        remove([&told](QuestionBox* d) {
+            dismissNextMessageBox(&told);
+            click(d, "yesButton");
+        });
+        EXPECT_EQ(captions(), (std::vector<std::string>{"ToDo", "Work", "Deep", "Home", "Misc"}));
+        EXPECT_EQ(w->m_tree->selected(), node(3));
+        w.reset();
+    }
+    EXPECT_TRUE(hasNote("Home.txt"));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Cannot delete file ") + screenPath("Home.txt") + QStringLiteral(": ")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Their notes stay in the tree."))) << told.toStdString();
+    EXPECT_EQ(readTreeFile(l.treePath).rows.size(), 5u);
+}
+
+// A deleted note is out of the tree file before its file goes: killed right
+// after the delete, the next start never makes the note again as an empty
+// file, and the trash can still put the text back.
+TEST_F(TreeDelete, AfterADeleteAndAKillTheNoteIsNotMadeAgain)
+{
+    const std::string trash = homeTrashPath();
+    std::filesystem::remove_all(trash);
+    select(3); // Home
+    remove([](QuestionBox* d) { click(d, "yesButton"); });
+    // What a kill at this moment leaves on disk.
+    TempDir after;
+    std::filesystem::copy(dir.path(), after.path(), std::filesystem::copy_options::recursive
+                                                        | std::filesystem::copy_options::overwrite_existing);
+    w.reset();
+    l = locationsFor(after.path());
+    start();
+    for (int i = 0; i < int(w->m_tree->nodesInOrder().size()); ++i)
+        select(i);
+    exit();
+    EXPECT_FALSE(after.exists("Text Files/Home.txt"));
+    EXPECT_EQ(std::rename((trash + "/files/Home.txt").c_str(), (l.textFilesPath + "Home.txt").c_str()), 0);
+    EXPECT_EQ(after.read("Text Files/Home.txt"), "Home");
 }
 
 TEST_F(TreeDelete, TheTeardownAtExitDeletesNoFile)

@@ -228,6 +228,12 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
         m_editor->document()->setModified(false);
         return;
     }
+    // Nor is a file another program removed since (a delete or a rename on
+    // another machine) made again, empty or unchanged: nothing was typed here.
+    if (!edited && m_heldFile.exists) {
+        m_editor->document()->setModified(false);
+        return;
+    }
     const NoteFingerprint disk = noteFingerprint(path);
     if (edited && disk.exists && !disk.sameContent(m_heldFile)) {
         // Changed here and by another program: the version not chosen is kept

@@ -114,19 +114,26 @@ NotebookSync::DiskTree NotebookSync::takeDiskTree()
         return DiskTree::Unreadable;
     }
     const QScopedValueRollback working(m_working, true);
-    // Text typed here is never lost: saved now, its file keeps its node.
-    if (m_session->heldNoteEdited())
-        m_session->saveCurrentNote();
+    // Text typed here is never lost: saved now, its file keeps its node, and
+    // that node is Quillet's change to write.
+    std::string typedInto;
+    if (m_session->heldNoteEdited() && m_session->saveCurrentNote() && m_session->heldNode())
+        typedInto = m_session->heldNode()->record.fileName;
 
     const std::vector<TreeRow> ours = m_tree->rows();
-    const bool changedHere = ours != store.base();
+    bool changedHere = ours != store.base();
     const std::string textFiles = m_session->locations().textFilesPath;
     const TreeMergeResult merged = mergeTrees(store.base(), ours, disk.rows,
                                               [&](const std::string& name) { return pathExists(textFiles + name); });
-    for (const std::string& name : merged.keptForFile)
+    for (const std::string& name : merged.keptForFile) {
+        if (name == typedInto) {
+            changedHere = true;
+            continue;
+        }
         for (const TreeRow& r : merged.rows)
             if (r.fileName == name)
                 m_forFile.emplace(name, r.caption);
+    }
     if (merged.rows != ours)
         applyRows(merged.rows);
     if (changedHere) {

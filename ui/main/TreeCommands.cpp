@@ -253,10 +253,9 @@ void TreeCommands::removeNode(NoteNode* node)
         box.m_host = m_window;
         box.setWindowTitle(tr("Quillet - Delete"));
         box.m_question->setText(
-            waiting.size() == 1
-                ? tr("The note \"%1\" cannot be moved to the trash. Delete it for good?").arg(bytesToScreen(waiting.front()->caption()))
-                : tr("%1 notes of \"%2\" cannot be moved to the trash. Delete them for good?")
-                      .arg(waiting.size())
+            waiting.size() == 1 && waiting.front() == node
+                ? tr("The note \"%1\" cannot be moved to the trash. Delete it for good?").arg(bytesToScreen(node->caption()))
+                : tr("The notes of \"%1\" cannot be moved to the trash. Delete them for good?")
                       .arg(bytesToScreen(node->caption())));
         forGood = box.exec() == 1 && !m_session->closing();
     }
