@@ -306,8 +306,9 @@ TEST(TwoMachines, SyncingOneNotebookLosesNoTypedText)
     a.save();
     ASSERT_TRUE(waitUntil([&] { return holds(a.textFiles() + fromA, typed.back()); })) << "A did not save";
 
-    // A moves a node into a folder while B renames another: both write their
-    // tree within a moment.
+    // A moves a node into a folder while B renames another: B confirms the
+    // new caption while A's pointer is over the folder, just before A lets
+    // go, so both write their tree before either could have the other's.
     a.select(QStringLiteral("Mover"));
     const auto mover = a.selectedRow();
     a.select(QStringLiteral("Box"));
@@ -316,8 +317,13 @@ TEST(TwoMachines, SyncingOneNotebookLosesNoTypedText)
     b.select(QStringLiteral("Renamee"));
     b.quillet->key(QStringLiteral("F2"));
     b.quillet->type(QStringLiteral("Renamed"));
-    a.quillet->drag(*mover, *box);
-    b.quillet->key(QStringLiteral("Return"));
+    a.quillet->moveTo(*mover);
+    a.desktop.xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 6; ++step)
+        a.quillet->moveTo(*mover + (*box - *mover) * step / 6);
+    QThread::msleep(150);
+    b.desktop.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    a.desktop.xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     EXPECT_TRUE(waitUntil([&] {
         bool moved = false;
         a.eachTree([&](const std::vector<TreeRow>& rows) {
