@@ -8,6 +8,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-liberation poppler-utils xvfb xauth xdotool
   openbox x11-utils x11-apps trayer
+  syncthing
   hyperfine time
   cups cups-client printer-driver-cups-pdf
   dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin

@@ -33,7 +33,8 @@ void stopProcess(QProcess& p)
     }
 }
 
-// An XWD file (xwd -root) of 32 bits per pixel, as Xvfb at depth 24 gives it.
+// An XWD file (xwd -root) of a depth 24 screen: 32 bits per pixel, or 24 as
+// some servers hand the image to xwd.
 QImage imageFromXwd(const QByteArray& data)
 {
     auto field = [&data](int i) -> quint32 {
@@ -45,15 +46,18 @@ QImage imageFromXwd(const QByteArray& data)
     const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
                   bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
     const qint64 start = qint64(headerSize) + qint64(colours) * 12;
-    if (bitsPerPixel != 32 || start + qint64(bytesPerLine) * height > data.size())
+    const quint32 bytesPerPixel = bitsPerPixel / 8;
+    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || qint64(bytesPerPixel) * width > bytesPerLine
+        || start + qint64(bytesPerLine) * height > data.size())
         return {};
     QImage image(int(width), int(height), QImage::Format_RGB32);
     for (quint32 y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const unsigned char*>(data.constData()) + start + qint64(y) * bytesPerLine;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
         for (quint32 x = 0; x < width; ++x) {
-            const unsigned char* p = row + 4 * x;
-            out[x] = byteOrder == 0 ? qRgb(p[2], p[1], p[0]) : qRgb(p[1], p[2], p[3]);
+            const unsigned char* p = row + bytesPerPixel * x;
+            out[x] = byteOrder == 0 ? qRgb(p[2], p[1], p[0])
+                                    : qRgb(p[bytesPerPixel - 3], p[bytesPerPixel - 2], p[bytesPerPixel - 1]);
         }
     }
     return image;
@@ -206,6 +210,9 @@ QProcessEnvironment Desktop::environment() const
     if (m_home) {
         env.insert(QStringLiteral("HOME"), QString::fromStdString(m_home->path()));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(m_home->file(".config")));
+        // The trash and rescued texts too, so two desktops never share them.
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(m_home->file(".local/share")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(m_home->file(".local/state")));
     }
     return env;
 }

@@ -49,8 +49,11 @@ public:
     QString problem() const { return m_problem; }
     QString display() const { return m_display; }
     QSize screenSize() const { return m_screen; }
-    // The environment of a program run on this desktop.
+    // The environment of a program run on this desktop: its own home folder,
+    // with the configuration, data (the trash) and state folders inside.
     QProcessEnvironment environment() const;
+    // That home folder, ending in "/"; empty before start().
+    std::string home() const { return m_home ? m_home->path() : std::string(); }
 
     // Runs an X client tool on this display and returns its standard output
     // (empty when it failed).
