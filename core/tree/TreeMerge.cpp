@@ -152,7 +152,8 @@ struct Kept {
 
 TreeMergeResult mergeTrees(const std::vector<TreeRow>& baseRows, const std::vector<TreeRow>& oursRows,
                            const std::vector<TreeRow>& theirsRows,
-                           const std::function<bool(const std::string& fileName)>& fileExists)
+                           const std::function<bool(const std::string& fileName)>& fileExists,
+                           bool theirAdditionsNeedFiles)
 {
     Keys keys(oursRows.size() + theirsRows.size() / 8 + 16);
     Shape ours(oursRows, keys), theirs(theirsRows, keys), base(baseRows, keys);
@@ -183,6 +184,8 @@ TreeMergeResult mergeTrees(const std::vector<TreeRow>& baseRows, const std::vect
         } else if (o || t) {
             const Side side = o ? Ours : Theirs;
             const Shape& s = *shapes[side];
+            if (!b && side == Theirs && theirAdditionsNeedFiles && !fileExists(keys.fileName(key)))
+                continue; // kept only if a node under it is
             const bool keep = !b || changed(s, side == Ours ? movedOurs : movedTheirs, key);
             if (keep || fileExists(keys.fileName(key))) {
                 kept[size_t(key)] = Kept{side, &s.caption(key)};

@@ -32,6 +32,11 @@ struct TreeMergeResult {
 // there. An empty base merges two trees without a common past: every node of
 // either is kept. When ours is base, the result is theirs (with any node kept
 // for its file).
+// With theirAdditionsNeedFiles, a node only theirs has is kept only when its
+// note file exists (or a node kept under it needs it): a conflict copy, merged
+// without a common past, then brings back no node that was removed or renamed
+// since, and no text is lost, since a node without a file holds none.
 TreeMergeResult mergeTrees(const std::vector<TreeRow>& base, const std::vector<TreeRow>& ours,
                            const std::vector<TreeRow>& theirs,
-                           const std::function<bool(const std::string& fileName)>& fileExists);
+                           const std::function<bool(const std::string& fileName)>& fileExists,
+                           bool theirAdditionsNeedFiles = false);

@@ -66,6 +66,7 @@ struct MergeCase {
     const char* files; // note files that exist, blank-separated names
     const char* merged;
     const char* keptForFile;
+    bool additionsNeedFiles = false;
 };
 
 const MergeCase mergeCases[] = {
@@ -88,6 +89,8 @@ const MergeCase mergeCases[] = {
     {"RemovedOnBothSidesButItsFileIsThere", "A B", "A", "A", "B", "A B", "B.txt"},
     {"NothingChangedHereGivesTheirTreeAsItIs", "A B(C) D", "A B(C) D", "D B A(C) E", "", "D B A(C) E", ""},
     {"NodesSharingAFileNameAreBothKept", "", "A A", "A A", "", "A A", ""},
+    // A conflict copy's nodes without a file come back only to hold one that has one.
+    {"ACopysNodesWithoutFilesStayOut", "", "A Renamed", "A Renamee X(Y)", "A Renamed Y", "A X(Y) Renamed", "", true},
 };
 
 class TreeMergeTable : public ::testing::TestWithParam<MergeCase> {};
@@ -100,7 +103,8 @@ TEST_P(TreeMergeTable, Merges)
     for (std::string n; names >> n;)
         files.insert(n + ".txt");
     const TreeMergeResult r = mergeTrees(outline(c.base), outline(c.ours), outline(c.theirs),
-                                         [&](const std::string& f) { return files.count(f) > 0; });
+                                         [&](const std::string& f) { return files.count(f) > 0; },
+                                         c.additionsNeedFiles);
     EXPECT_EQ(outlineOf(r.rows), c.merged);
     std::string kept;
     for (const std::string& f : r.keptForFile)

@@ -291,7 +291,8 @@ TEST(TwoMachines, SyncingOneNotebookLosesNoTypedText)
             newOnDisk = clock.elapsed();
         if (newShown < 0 && a.grab(treeArea) != treeOnA)
             newShown = sinceTree.elapsed();
-        return newShown >= 0 || (newOnDisk >= 0 && clock.elapsed() > newOnDisk + 5000);
+        // Both, or the file and a while without the tree changing: either may come first.
+        return (newShown >= 0 && newOnDisk >= 0) || (newOnDisk >= 0 && clock.elapsed() > newOnDisk + 5000);
     }, 30000);
     EXPECT_GE(newOnDisk, 0) << "B's new note never reached A\n" << sync.status().toStdString();
 

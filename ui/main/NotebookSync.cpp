@@ -170,8 +170,8 @@ void NotebookSync::mergeConflictCopies()
             continue;
         // No common past: every node of either tree is kept.
         const std::vector<TreeRow> ours = m_tree->rows();
-        const TreeMergeResult merged
-            = mergeTrees({}, ours, copy.rows, [&](const std::string& n) { return pathExists(textFiles + n); });
+        const TreeMergeResult merged = mergeTrees(
+            {}, ours, copy.rows, [&](const std::string& n) { return pathExists(textFiles + n); }, true);
         if (merged.rows != ours) {
             const QScopedValueRollback working(m_working, true);
             applyRows(merged.rows);
