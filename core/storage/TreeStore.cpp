@@ -22,6 +22,7 @@ void TreeStore::write(const std::vector<TreeRow>& rows)
     m_known = writeTreeFile(m_path, rows);
     m_base = rows;
     m_whole = true;
+    ++m_generation;
 }
 
 void TreeStore::adopt(const TreeLoad& load)
@@ -29,4 +30,5 @@ void TreeStore::adopt(const TreeLoad& load)
     m_base = load.rows;
     m_known = load.fingerprint;
     m_whole = load.complete;
+    ++m_generation;
 }

@@ -28,8 +28,9 @@ public:
     // Takes a tree read from disk as the known state without writing it.
     void adopt(const TreeLoad& load);
 
-    // The rows as last read or written.
+    // The rows as last read or written, and a count that changes with them.
     const std::vector<TreeRow>& base() const { return m_base; }
+    unsigned generation() const { return m_generation; }
     // Whether writing rows would change the file, make it, or make whole a
     // file that was not read whole.
     bool needsWrite(const std::vector<TreeRow>& rows) const
@@ -42,4 +43,5 @@ private:
     std::vector<TreeRow> m_base;
     FileFingerprint m_known; // exists is false while no file was read or written
     bool m_whole = true;     // the known file was read to its end
+    unsigned m_generation = 0;
 };

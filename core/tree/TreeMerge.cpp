@@ -153,7 +153,7 @@ struct Kept {
 TreeMergeResult mergeTrees(const std::vector<TreeRow>& baseRows, const std::vector<TreeRow>& oursRows,
                            const std::vector<TreeRow>& theirsRows,
                            const std::function<bool(const std::string& fileName)>& fileExists,
-                           bool theirAdditionsNeedFiles)
+                           const std::function<bool(const std::string& fileName)>& staleWithoutFile)
 {
     Keys keys(oursRows.size() + theirsRows.size() / 8 + 16);
     Shape ours(oursRows, keys), theirs(theirsRows, keys), base(baseRows, keys);
@@ -183,8 +183,11 @@ TreeMergeResult mergeTrees(const std::vector<TreeRow>& baseRows, const std::vect
             kept[size_t(key)] = both;
         } else if (o || t) {
             const Side side = o ? Ours : Theirs;
+            if (o)
+                result.lackedByTheirs.push_back(keys.fileName(key));
             const Shape& s = *shapes[side];
-            if (!b && side == Theirs && theirAdditionsNeedFiles && !fileExists(keys.fileName(key)))
+            if (!b && side == Theirs && staleWithoutFile && !fileExists(keys.fileName(key))
+                && staleWithoutFile(keys.fileName(key)))
                 continue; // kept only if a node under it is
             const bool keep = !b || changed(s, side == Ours ? movedOurs : movedTheirs, key);
             if (keep || fileExists(keys.fileName(key))) {

@@ -22,6 +22,9 @@
 
 struct TreeMergeResult {
     std::vector<TreeRow> rows;
+    // File names of nodes that ours has and theirs lacks: when such a file
+    // goes later, the other tree had good reason to lack the node.
+    std::vector<std::string> lackedByTheirs;
     // File names of nodes that a side removed and that stay only because
     // their note file exists.
     std::vector<std::string> keptForFile;
@@ -32,11 +35,12 @@ struct TreeMergeResult {
 // there. An empty base merges two trees without a common past: every node of
 // either is kept. When ours is base, the result is theirs (with any node kept
 // for its file).
-// With theirAdditionsNeedFiles, a node only theirs has is kept only when its
-// note file exists (or a node kept under it needs it): a conflict copy, merged
-// without a common past, then brings back no node that was removed or renamed
-// since, and no text is lost, since a node without a file holds none.
+// A node only theirs has whose file does not exist is left out when
+// staleWithoutFile(fileName) says so (unless a node kept under it needs it):
+// a tree that does not descend from ours (a conflict copy, the winner of a
+// sync tool's conflict) then brings back no node that was removed or renamed
+// here, and no text is lost, since a node without a file holds none.
 TreeMergeResult mergeTrees(const std::vector<TreeRow>& base, const std::vector<TreeRow>& ours,
                            const std::vector<TreeRow>& theirs,
                            const std::function<bool(const std::string& fileName)>& fileExists,
-                           bool theirAdditionsNeedFiles = false);
+                           const std::function<bool(const std::string& fileName)>& staleWithoutFile = {});

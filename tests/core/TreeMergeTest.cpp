@@ -91,6 +91,7 @@ const MergeCase mergeCases[] = {
     {"NodesSharingAFileNameAreBothKept", "", "A A", "A A", "", "A A", ""},
     // A conflict copy's nodes without a file come back only to hold one that has one.
     {"ACopysNodesWithoutFilesStayOut", "", "A Renamed", "A Renamee X(Y)", "A Renamed Y", "A X(Y) Renamed", "", true},
+    {"ANoteRenamedHereComesNotBackFromAnUnrelatedTree", "A R2", "A R2", "A R1 X", "A R2 X", "A X R2", "R2.txt", true},
 };
 
 class TreeMergeTable : public ::testing::TestWithParam<MergeCase> {};
@@ -104,7 +105,9 @@ TEST_P(TreeMergeTable, Merges)
         files.insert(n + ".txt");
     const TreeMergeResult r = mergeTrees(outline(c.base), outline(c.ours), outline(c.theirs),
                                          [&](const std::string& f) { return files.count(f) > 0; },
-                                         c.additionsNeedFiles);
+                                         c.additionsNeedFiles ? std::function<bool(const std::string&)>(
+                                             [](const std::string&) { return true; })
+                                                              : nullptr);
     EXPECT_EQ(outlineOf(r.rows), c.merged);
     std::string kept;
     for (const std::string& f : r.keptForFile)

@@ -120,11 +120,13 @@ NotebookSync::DiskTree NotebookSync::takeDiskTree()
     if (m_session->heldNoteEdited() && m_session->saveCurrentNote() && m_session->heldNode())
         typedInto = m_session->heldNode()->record.fileName;
 
+    noteNamesHeld();
     const std::vector<TreeRow> ours = m_tree->rows();
     bool changedHere = ours != store.base();
     const std::string textFiles = m_session->locations().textFilesPath;
-    const TreeMergeResult merged = mergeTrees(store.base(), ours, disk.rows,
-                                              [&](const std::string& name) { return pathExists(textFiles + name); });
+    const TreeMergeResult merged = mergeTrees(
+        store.base(), ours, disk.rows, [&](const std::string& name) { return pathExists(textFiles + name); },
+        [this](const std::string& name) { return m_namesHeld.count(name) > 0; });
     for (const std::string& name : merged.keptForFile) {
         if (name == typedInto) {
             changedHere = true;
@@ -136,6 +138,7 @@ NotebookSync::DiskTree NotebookSync::takeDiskTree()
     }
     if (merged.rows != ours)
         applyRows(merged.rows);
+    watchLacked(merged.lackedByTheirs);
     if (changedHere) {
         // Both sides changed: the merged tree goes in, the tree it replaces
         // is kept beside it.
@@ -148,8 +151,32 @@ NotebookSync::DiskTree NotebookSync::takeDiskTree()
     return DiskTree::Taken;
 }
 
+void NotebookSync::noteNamesHeld()
+{
+    const TreeStore& store = m_session->treeStore();
+    if (store.generation() == m_namesGeneration)
+        return;
+    m_namesGeneration = store.generation();
+    for (const TreeRow& r : store.base())
+        m_namesHeld.insert(r.fileName);
+}
+
+void NotebookSync::watchLacked(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    std::unordered_map<std::string, std::string> captions;
+    for (const TreeRow& r : m_tree->rows())
+        captions.emplace(r.fileName, r.caption);
+    const std::string textFiles = m_session->locations().textFilesPath;
+    for (const std::string& name : names)
+        if (const auto it = captions.find(name); it != captions.end() && pathExists(textFiles + name))
+            m_forFile.emplace(name, it->second);
+}
+
 void NotebookSync::writeMerged(bool keepReplaced)
 {
+    noteNamesHeld();
     const std::string treePath = m_session->locations().treePath;
     if (keepReplaced && pathExists(treePath) && backUpTreeFile(treePath))
         return; // no copy of what would be replaced: the next save tries again
@@ -171,12 +198,14 @@ void NotebookSync::mergeConflictCopies()
         // No common past: every node of either tree is kept.
         const std::vector<TreeRow> ours = m_tree->rows();
         const TreeMergeResult merged = mergeTrees(
-            {}, ours, copy.rows, [&](const std::string& n) { return pathExists(textFiles + n); }, true);
+            {}, ours, copy.rows, [&](const std::string& n) { return pathExists(textFiles + n); },
+            [](const std::string&) { return true; });
         if (merged.rows != ours) {
             const QScopedValueRollback working(m_working, true);
             applyRows(merged.rows);
             writeMerged(false);
         }
+        watchLacked(merged.lackedByTheirs);
         // Taken in: the copy goes to the trash, from where it can be had back.
         moveToTrash(dir + name);
     }

@@ -18,6 +18,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QTimer;
@@ -69,6 +70,10 @@ private:
     void dropVanishedNodes();
     // Shows rows as the tree, keeping every node that stays as it is.
     void applyRows(const std::vector<TreeRow>& rows);
+    // Remembers the names the tree held as last read or written.
+    void noteNamesHeld();
+    // Nodes ours kept that the other tree lacked: watched for their files.
+    void watchLacked(const std::vector<std::string>& names);
     // Writes the tree (the file it replaces kept as ztree.dat.bak when asked);
     // a failure is left for the next save to meet again.
     void writeMerged(bool keepReplaced);
@@ -83,4 +88,9 @@ private:
     bool m_working = false;
     // Nodes there only for their files: file name to the caption they got.
     std::unordered_map<std::string, std::string> m_forFile;
+    // Every file name a tree held as read or written in this run: a tree
+    // from elsewhere that names one of them without its file names a note
+    // removed or renamed here since.
+    std::unordered_set<std::string> m_namesHeld;
+    unsigned m_namesGeneration = ~0u;
 };
