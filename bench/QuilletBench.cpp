@@ -14,6 +14,7 @@
 #include "core/storage/OptionsFile.h"
 #include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
+#include "core/tree/TreeMerge.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/FindDialog.h"
@@ -32,6 +33,8 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -96,6 +99,33 @@ void BM_WriteTreeFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WriteTreeFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A three-way merge of two trees that each changed a tenth of the nodes of
+// a synthetic notebook: moves, renames, additions and removals on both sides.
+void BM_MergeTrees(benchmark::State& state)
+{
+    const std::vector<TreeRow> base = synthetic::rows(state.range(0));
+    std::vector<TreeRow> ours = base, theirs = base;
+    for (size_t i = 0; i < base.size(); i += 10) {
+        ours[i].caption += " (ours)";
+        if (i + 5 < theirs.size())
+            theirs[i + 5].caption += " (theirs)";
+    }
+    for (size_t i = 0; i < base.size() / 20; ++i) {
+        ours.push_back({0, "Ours " + std::to_string(i), "Ours " + std::to_string(i) + ".txt"});
+        theirs.push_back({0, "Theirs " + std::to_string(i), "Theirs " + std::to_string(i) + ".txt"});
+    }
+    // Their first top-level subtree moved to the end.
+    const auto second = std::find_if(theirs.begin() + 1, theirs.end(), [](const TreeRow& r) { return r.depth == 0; });
+    std::rotate(theirs.begin(), second, theirs.end());
+    const auto noFiles = [](const std::string&) { return false; };
+    for (auto _ : state) {
+        TreeMergeResult merged = mergeTrees(base, ours, theirs, noFiles);
+        benchmark::DoNotOptimize(merged);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MergeTrees)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTreeFile(benchmark::State& state)
 {
