@@ -7,6 +7,8 @@
 #include "core/platform/FileSystem.h"
 #include "core/storage/TreeFile.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -55,6 +57,17 @@ constexpr char16_t unholdable[3] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
 
 } // namespace
 
+NoteFileError NoteFileError::cannotOpen(const std::string& path, std::string reason)
+{
+    return NoteFileError(userMessage(QCoreApplication::translate("NoteFile", "Cannot open file %1"), {path}),
+                         std::move(reason));
+}
+
+NoteFileError NoteFileError::cannotCreate(const std::string& path)
+{
+    return NoteFileError(userMessage(QCoreApplication::translate("NoteFile", "Cannot create file %1"), {path}));
+}
+
 NoteText decodeNote(const std::string& bytes)
 {
     NoteText note;
@@ -100,10 +113,11 @@ bool readNoteFile(const std::string& path, NoteText& note)
     std::string bytes;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        throw NoteFileError("Cannot open file " + path, std::strerror(errno));
+        throw NoteFileError::cannotOpen(path, std::strerror(errno));
     if (const int error = readWholeFile(path, bytes); error != 0)
-        throw NoteFileError("Cannot open file " + path,
-                            error == EINVAL || error == EISDIR ? "not a regular file" : std::strerror(error));
+        throw NoteFileError::cannotOpen(path, error == EINVAL || error == EISDIR
+                                                  ? userMessage(QCoreApplication::translate("NoteFile", "not a regular file"))
+                                                  : std::strerror(error));
     note = decodeNote(bytes);
     note.fingerprint = fingerprintOf(st, bytes);
     return true;
@@ -179,9 +193,9 @@ std::string writeNewNoteFile(const std::string& textFilesPath, const std::string
             return name;
         }
         if (error != EEXIST) // another program took the name first: the next one
-            throw NoteFileError("Cannot create file " + textFilesPath + name);
+            throw NoteFileError::cannotCreate(textFilesPath + name);
     }
-    throw NoteFileError("Cannot create file " + textFilesPath + base + ".txt");
+    throw NoteFileError::cannotCreate(textFilesPath + base + ".txt");
 }
 
 void renameNoteFile(const std::string& textFilesPath, const std::string& oldName, const std::string& newName,
@@ -196,7 +210,7 @@ void renameNoteFile(const std::string& textFilesPath, const std::string& oldName
     if (copy || linkFile(oldPath, newPath) != 0) {
         std::string bytes;
         if (readWholeFile(oldPath, bytes) != 0 || writeNewFile(newPath, bytes) != 0)
-            throw NoteFileError("Cannot create file " + newPath);
+            throw NoteFileError::cannotCreate(newPath);
     }
     syncFolderOf(newPath);
     try {
@@ -222,5 +236,5 @@ void writeNoteFile(const std::string& path, const std::string& bytes)
     if (readWholeFile(path, held) == 0 && held == bytes)
         return;
     if (replaceFileContents(path, bytes) != 0)
-        throw NoteFileError("Cannot create file " + path);
+        throw NoteFileError::cannotCreate(path);
 }
