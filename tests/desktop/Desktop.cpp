@@ -202,10 +202,15 @@ QProcessEnvironment Desktop::environment() const
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("XAUTHORITY"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // The program speaks English unless a test asks for another language.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     if (m_home) {
         env.insert(QStringLiteral("HOME"), QString::fromStdString(m_home->path()));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(m_home->file(".config")));
     }
+    env.insert(m_variables);
     return env;
 }
 
