@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 // A control a window must show to assistive technology; states lists states
@@ -167,6 +171,38 @@ TEST_F(ScreenReader, EveryControlHasItsNameAndRole)
                    });
     run->key(QStringLiteral("Escape"));
     ASSERT_TRUE(run->close());
+}
+
+// A notebook another program holds opens read-only; the box that says so is
+// an alert, which a screen reader reads out whole as it appears.
+TEST_F(ScreenReader, TheReadOnlyNotebookMessageIsAnAlert)
+{
+    run.emplace(desktop);
+    const DataLocations l = locationsFor(run->dir.path());
+    writeTreeFile(l.treePath, {{0, "A", "A.txt"}});
+    const int held = ::open(l.treePath.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(run->start());
+    QJsonArray windows;
+    std::vector<QJsonObject> alert;
+    waitUntil([&] {
+        windows = atspi.tree(run->pid());
+        alert.clear();
+        for (const QJsonValue& w : windows)
+            if (w.toObject().value(QStringLiteral("role")).toString() == QLatin1String("alert"))
+                alert = controlsOf(QJsonArray{w});
+        return !alert.empty();
+    }, 10000);
+    ASSERT_FALSE(alert.empty()) << "no alert";
+    EXPECT_TRUE(std::any_of(alert.begin(), alert.end(), [](const QJsonObject& c) {
+        return c.value(QStringLiteral("name")).toString().contains(QLatin1String("is in use by another program"));
+    }));
+    EXPECT_TRUE(std::any_of(alert.begin(), alert.end(), [](const QJsonObject& c) {
+        return c.value(QStringLiteral("role")).toString() == QLatin1String("push button")
+               && c.value(QStringLiteral("name")).toString() == QLatin1String("OK");
+    }));
+    ::close(held);
 }
 
 // Under a German locale, even one the system has not generated, the program
