@@ -32,10 +32,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -88,6 +90,29 @@ TEST(Language, TheHelpFileIsTheLanguagesWhereThereIsOne)
     EXPECT_EQ(helpFileFor(english, QStringLiteral("fr")), english);
     EXPECT_EQ(helpFileFor(english, QString()), english);
     EXPECT_EQ(helpFileFor(dir.file("elsewhere/Quillet.hlp"), QStringLiteral("de")), dir.file("elsewhere/Quillet.hlp"));
+}
+
+// The shipped German help file opens at both topics the program asks for.
+TEST(Language, TheGermanHelpFileHasBothTopics)
+{
+    QWidget owner;
+    owner.show();
+    const struct {
+        int context;
+        const char* heading;
+    } topics[] = {{100, "Quillet benutzen"}, {101, "Muster für Datum und Uhrzeit"}};
+    for (const auto& t : topics) {
+        SCOPED_TRACE(t.context);
+        showHelp(&owner, resourceFile("Quillet_de.hlp"), t.context);
+        QApplication::processEvents();
+        auto* browser = qApp->findChild<QTextBrowser*>(QStringLiteral("Browser"));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!browser)
+                browser = w->findChild<QTextBrowser*>(QStringLiteral("Browser"));
+        ASSERT_TRUE(browser);
+        EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8(t.heading)));
+        EXPECT_EQ(browser->source().fragment(), QString::number(t.context));
+    }
 }
 
 class German : public ::testing::Test {
@@ -183,6 +208,27 @@ TEST_F(German, TheMainWindowsMenusToolBarAndControls)
             }
         }
     }
+}
+
+// The German help's Keys section lists every key as the German menus show it.
+TEST_F(German, TheHelpFileListsEveryKeyOfTheMenus)
+{
+    QFile file(QString::fromStdString(resourceFile("Quillet_de.hlp")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(help.contains(QStringLiteral("<a href=\"#keys\">Tasten</a>")));
+    const qsizetype from = help.indexOf(QStringLiteral("<a name=\"keys\"></a>"));
+    ASSERT_NE(from, -1);
+    const QString keys = help.mid(from, help.indexOf(QStringLiteral("<h"), from) - from);
+    QStringList shown;
+    for (QAction* menu : w->menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (!item->shortcut().isEmpty())
+                shown << item->shortcut().toString(QKeySequence::NativeText);
+    EXPECT_EQ(shown.size(), 10);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Strg+Umschalt+P"))) << shown.join(QLatin1Char(' ')).toStdString();
+    for (const QString& key : shown)
+        EXPECT_TRUE(keys.contains(QStringLiteral("<td>") + key + QStringLiteral("</td>"))) << key.toStdString();
 }
 
 TEST_F(German, EveryDialogSpeaksGermanAndItsTextsFit)
