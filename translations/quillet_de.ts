@@ -69,7 +69,7 @@ Quillet öffnet dieses Notizbuch schreibgeschützt: Nichts darin wird geändert 
     <name>DateFormatDialog</name>
     <message>
         <source>Quillet - Format Date/Time</source>
-        <translation>Quillet - Datums- und Zeitformat</translation>
+        <translation>Quillet - Datumsformat</translation>
     </message>
     <message>
         <source>Cancel</source>

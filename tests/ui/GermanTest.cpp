@@ -247,7 +247,7 @@ TEST_F(German, EveryDialogSpeaksGermanAndItsTextsFit)
         {"find: case", find->m_caseSensitiveBox->text(), "Groß-/Kleinschreibung"},
         {"find: words", find->m_wholeWordsBox->text(), "Nur ganze Wörter"},
         {"find: all files", find->m_allFilesBox->text(), "In allen Dateien"},
-        {"date: title", date.windowTitle(), "Quillet - Datums- und Zeitformat"},
+        {"date: title", date.windowTitle(), "Quillet - Datumsformat"},
         {"date: date label", date.m_dateLabel->text(), "Datumsformat (d/m/y):"},
         {"date: time label", date.m_timeLabel->text(), "Zeitformat (h:n:s):"},
         {"date: both", date.m_insertBothRadio->text(), "Beides einfügen"},
