@@ -14,6 +14,7 @@
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/NotebookSync.h"
+#include "ui/Translations.h"
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
@@ -45,7 +46,8 @@ void tellRescuedText(QWidget* window, const std::vector<std::string>& paths)
 {
     if (paths.empty())
         return;
-    QString text = QStringLiteral("Text that could not be saved when Quillet last ended was kept in:\n");
+    QString text = QCoreApplication::translate("main", "Text that could not be saved when Quillet last ended was kept in:")
+                   + QLatin1Char('\n');
     std::fprintf(stderr, "Quillet: text that could not be saved when Quillet last ended was kept in:\n");
     for (const std::string& path : paths) {
         text += QLatin1Char('\n') + bytesToScreen(path);
@@ -92,15 +94,6 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
 
-    std::string problem;
-    if (programDir.empty())
-        problem = "Quillet cannot find the folder it was started from, where its notes are kept.";
-    else if (notebookDir.empty())
-        problem = "Quillet cannot find the folder for its notes: neither the home folder nor the current folder is known.";
-    else if (notebookDir != programDir)
-        if (const int error = makeFolders(notebookDir))
-            problem = "Quillet cannot create the folder " + notebookDir + " for its notes: " + std::strerror(error) + ".";
-
     int qtArgc = 1 + int(commandLine.rest.size());
     std::vector<char*> qtArgv{argv[0]};
     std::vector<std::string> rest = commandLine.rest;
@@ -111,6 +104,20 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     installFontSubstitutes();
+    // The user's language, where Quillet has a translation for it.
+    const QString language = installTranslations();
+
+    std::string problem;
+    if (programDir.empty())
+        problem = userMessage(QCoreApplication::translate(
+            "main", "Quillet cannot find the folder it was started from, where its notes are kept."));
+    else if (notebookDir.empty())
+        problem = userMessage(QCoreApplication::translate("main", "Quillet cannot find the folder for its notes: "
+                                                                  "neither the home folder nor the current folder is known."));
+    else if (notebookDir != programDir)
+        if (const int error = makeFolders(notebookDir))
+            problem = userMessage(QCoreApplication::translate("main", "Quillet cannot create the folder %1 for its notes: %2."),
+                                  {notebookDir, std::strerror(error)});
 
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
@@ -121,7 +128,8 @@ int main(int argc, char** argv)
         showErrorBox(nullptr, bytesToScreen(problem));
         return 1;
     }
-    const DataLocations locations = locationsFor(programDir, notebookDir);
+    DataLocations locations = locationsFor(programDir, notebookDir);
+    locations.helpPath = helpFileFor(locations.helpPath, language);
 
     // A second start on a notebook that is already open brings the running
     // window to the front and ends without writing anything; where it cannot
@@ -225,7 +233,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "Quillet: %s\n", problem->c_str());
             keptInPlace = false;
         } else {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet - Problem"), bytesToScreen(*problem),
+            QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("main", "Quillet - Problem"), bytesToScreen(*problem),
                             QMessageBox::Ok);
             // No window is left to own it, and an owned box would have no
             // minimise or maximise box either. Window managers such as openbox

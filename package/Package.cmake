@@ -1,7 +1,8 @@
 # Installs Quillet in the system layout and builds the Debian package with
 # CPack (scripts/package.sh drives it):
 #   bin/quillet                                  the program, stripped
-#   share/quillet/Quillet.hlp                    the help file
+#   share/quillet/Quillet.hlp, Quillet_de.hlp    the help files (the translations
+#                                                are compiled into the program)
 #   share/applications/quillet.desktop           the menu entry
 #   share/icons/hicolor/<N>x<N>/apps/quillet.png and scalable/apps/quillet.svg
 #   share/man/man1/quillet.1.gz                  the manual page
@@ -14,7 +15,7 @@ set(QUILLET_MAINTAINER "Quillet maintainers <maintainers@users.noreply.c-seed-61
   CACHE STRING "The package's maintainer, as \"Name <email>\"")
 
 install(TARGETS quillet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES resources/Quillet.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/quillet)
+install(FILES ${QUILLET_HELP_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/quillet)
 
 # The menu entry comes from the same template as the one
 # scripts/install-desktop.sh writes; here the program is found on PATH.
@@ -83,4 +84,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 #                      Liberation Sans, and fontconfig gives the Liberation
 #                      fonts for the Courier New and Arial its windows name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# Qt's own dialogs (printing, fonts, the buttons of message boxes) speak the
+# user's language with Qt's translations; without them they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

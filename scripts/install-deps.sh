@@ -4,11 +4,12 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation poppler-utils xvfb xauth xdotool
   openbox x11-utils x11-apps trayer
-  syncthing
+  syncthing python3-pyatspi at-spi2-core dbus dbus-x11
   hyperfine time
   cups cups-client printer-driver-cups-pdf
   dpkg-dev file lintian appstream desktop-file-utils man-db librsvg2-bin

@@ -47,7 +47,8 @@ grep -v 'running with root privileges' "$work/lintian.log" || true
 echo "-- install"
 $SUDO apt-get install -y -qq --reinstall "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
 dpkg-query -L quillet | sort >"$work/installed"
-for f in /usr/bin/quillet /usr/share/quillet/Quillet.hlp /usr/share/applications/quillet.desktop \
+for f in /usr/bin/quillet /usr/share/quillet/Quillet.hlp /usr/share/quillet/Quillet_de.hlp \
+  /usr/share/applications/quillet.desktop \
   /usr/share/icons/hicolor/scalable/apps/quillet.svg /usr/share/icons/hicolor/48x48/apps/quillet.png \
   /usr/share/metainfo/org.quillet.Quillet.metainfo.xml; do
   [ -f "$f" ] || fail "$f was not installed"

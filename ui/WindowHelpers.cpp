@@ -1,10 +1,13 @@
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTimer>
 #include <QScreen>
 #include <QWidget>
@@ -12,6 +15,9 @@
 #include <QFontInfo>
 
 #include "core/platform/Encoding.h"
+#include "ui/Translations.h"
+
+#include <algorithm>
 
 DesktopRect virtualDesktop()
 {
@@ -130,6 +136,63 @@ void setFixedDialog(QWidget* dlg, int clientWidth, int clientHeight)
                          | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
                         & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
     dlg->setFont(dialogFont());
+}
+
+namespace {
+
+constexpr int translatedGap = 6;    // between a grown control and the one it pushed along
+constexpr int translatedMargin = 4; // between the controls and the dialog's right edge
+
+bool rowsOverlap(const QRect& a, const QRect& b)
+{
+    return a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+// Moves the controls to the right of moved on its row that it now runs into.
+void pushAlong(const QList<QWidget*>& controls, QWidget* moved)
+{
+    for (QWidget* other : controls) {
+        if (other == moved || other->x() <= moved->x() || !rowsOverlap(other->geometry(), moved->geometry()))
+            continue;
+        const int least = moved->geometry().right() + 1 + translatedGap;
+        if (other->x() < least) {
+            other->move(least, other->y());
+            pushAlong(controls, other);
+        }
+    }
+}
+
+} // namespace
+
+void fitTranslatedTexts(QWidget* dlg)
+{
+    if (!translationInstalled())
+        return;
+    QList<QWidget*> controls = dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    std::sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+    for (QWidget* w : controls) {
+        const auto* label = qobject_cast<QLabel*>(w);
+        const bool text = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)
+                          || (label && !label->wordWrap() && label->pixmap().isNull());
+        const int missing = w->sizeHint().width() - w->width();
+        if (!text || missing <= 0)
+            continue;
+        w->resize(w->width() + missing, w->height());
+        pushAlong(controls, w);
+    }
+    // A bar across the whole dialog (a status line) widens with it.
+    const int width = dlg->width();
+    const auto across = [width](const QWidget* w) { return w->x() <= 0 && w->geometry().right() + 1 >= width; };
+    int right = 0;
+    for (QWidget* w : controls)
+        if (!w->isHidden() && !across(w))
+            right = std::max(right, w->geometry().right() + 1);
+    if (right + translatedMargin <= width)
+        return;
+    dlg->setFixedWidth(right + translatedMargin);
+    for (QWidget* w : controls)
+        if (across(w))
+            w->resize(dlg->width() - w->x(), w->height());
 }
 
 void showErrorBox(QWidget* parent, const QString& text)

@@ -51,6 +51,12 @@ QFont dialogFont();
 // A dialog of a fixed client size with the fixed dialog border.
 void setFixedDialog(QWidget* dlg, int clientWidth, int clientHeight);
 
+// The dialogs are laid out for their English texts. While a translation is
+// in use, a check box, radio button or label of dlg whose text is wider than
+// its place grows to fit it, a control it would then run into on its row
+// moves along, and dlg widens when its controls no longer fit.
+void fitTranslatedTexts(QWidget* dlg);
+
 // The error box, captioned "Quillet".
 void showErrorBox(QWidget* parent, const QString& text);
 

@@ -1,5 +1,5 @@
 // The About box's texts and its link, kept together so they are changed in one
-// place. Quillet has no web site of its own, so the link does not pretend to
+// place; the box shows the texts in the user's language. Quillet has no web site of its own, so the link does not pretend to
 // one: it opens the folder the program runs from, where the notes, the tree
 // and the settings are kept, which is the place a user most often looks for.
 #pragma once
@@ -8,15 +8,15 @@
 #include <string>
 
 // The notice line under the version.
-inline constexpr const char* aboutNotice = "Published by the Quillet project";
+inline constexpr const char* aboutNotice = QT_TRANSLATE_NOOP("AboutBox", "Published by the Quillet project");
 
 // The publisher's name, on two lines.
-inline constexpr const char* publisherLine1 = "Quillet";
-inline constexpr const char* publisherLine2 = "project";
+inline constexpr const char* publisherLine1 = QT_TRANSLATE_NOOP("AboutBox", "Quillet");
+inline constexpr const char* publisherLine2 = QT_TRANSLATE_NOOP("AboutBox", "project");
 
 // The tooltip of the link.
 inline constexpr const char* homePageHint =
-    "Quillet's own folder, where your notes and settings are kept.\nClick to open it.";
+    QT_TRANSLATE_NOOP("AboutBox", "Quillet's own folder, where your notes and settings are kept.\nClick to open it.");
 
 // The link's address: the program folder programDir as a file URL, percent
 // encoded so that the opener gets it whole even with blanks in the path.

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -112,4 +113,23 @@ QString bytesToScreen(const std::string& bytes)
 std::string screenToBytes(const QString& text)
 {
     return text.toStdString();
+}
+
+std::string userMessage(const QString& text, std::initializer_list<std::string> args)
+{
+    const std::string pattern = text.toStdString();
+    const bool ascii = std::all_of(pattern.begin(), pattern.end(), [](char c) { return (c & 0x80) == 0; });
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9'
+            && size_t(pattern[i + 1] - '1') < args.size()) {
+            const std::string& arg = *(args.begin() + (pattern[i + 1] - '1'));
+            out += ascii || isValidUtf8(arg) ? arg : bytesToScreen(arg).toStdString();
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }

@@ -1,5 +1,6 @@
 #include "core/print/MarginText.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <limits>
 
@@ -49,13 +50,13 @@ MarginRead readMargin(const PrinterMetrics& m, const QString& text, bool horizon
         bool ok = false;
         r.pixels = digits.toInt(&ok);
         if (!ok)
-            r.error = QStringLiteral("'%1' is not a valid integer value").arg(digits);
+            r.error = QCoreApplication::translate("MarginText", "'%1' is not a valid integer value").arg(digits);
         return r;
     }
     const QString number = keepDecimalChars(text);
     // Only digits and points are left: a number has one point at most and a digit.
     if (number.count(u'.') > 1 || number == QLatin1String(".")) {
-        r.error = QStringLiteral("'%1' is not a valid floating point value").arg(number);
+        r.error = QCoreApplication::translate("MarginText", "'%1' is not a valid floating point value").arg(number);
         return r;
     }
     bool ok = false;

@@ -251,10 +251,10 @@ std::vector<QString> readPrintLines(const std::string& path)
 {
     // The path's bytes go to the system unchanged, as for every note file.
     if (!pathExists(path) && replaceFileContents(path, std::string()) != 0)
-        throw NoteFileError("Cannot create file " + path);
+        throw NoteFileError::cannotCreate(path);
     std::string bytes;
     if (readWholeFile(path, bytes) != 0)
-        throw NoteFileError("Cannot open file " + path);
+        throw NoteFileError::cannotOpen(path);
     // Line ends are ASCII in both encodings, so the file is decoded whole and
     // split afterwards; one encoding holds for all its lines.
     return splitPrintLines(bytesToScreen(bytes));

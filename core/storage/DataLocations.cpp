@@ -1,6 +1,9 @@
 #include "core/storage/DataLocations.h"
 
+#include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
@@ -149,14 +152,22 @@ std::string notebookReadOnlyReason(const DataLocations& locations, int treeOpenE
 {
     std::string why;
     if (treeOpenError == EWOULDBLOCK)
-        why = "The tree file " + locations.treePath + " is in use by another program.";
+        why = userMessage(QCoreApplication::translate("DataLocations", "The tree file %1 is in use by another program."),
+                          {locations.treePath});
     else if (treeOpenError != 0 && treeOpenError != ENOENT)
-        why = "The tree file " + locations.treePath + " cannot be read: " + std::strerror(treeOpenError) + ".";
+        why = userMessage(QCoreApplication::translate("DataLocations", "The tree file %1 cannot be read: %2."),
+                          {locations.treePath, std::strerror(treeOpenError)});
     else if (pathExists(locations.treePath) && !isWritable(locations.treePath))
-        why = "The tree file " + locations.treePath + " is read-only or belongs to another user.";
+        why = userMessage(
+            QCoreApplication::translate("DataLocations", "The tree file %1 is read-only or belongs to another user."),
+            {locations.treePath});
     else if (!isWritable(locations.notebookDir))
-        why = "The folder " + locations.notebookDir + " is read-only or belongs to another user.";
+        why = userMessage(
+            QCoreApplication::translate("DataLocations", "The folder %1 is read-only or belongs to another user."),
+            {locations.notebookDir});
     if (why.empty())
         return why;
-    return why + "\n\nQuillet opens this notebook read-only: nothing in it is changed or saved.";
+    return userMessage(QCoreApplication::translate(
+                           "DataLocations", "%1\n\nQuillet opens this notebook read-only: nothing in it is changed or saved."),
+                       {why});
 }

@@ -7,6 +7,8 @@
 #include "core/platform/FileSystem.h"
 #include "core/storage/TreeFile.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -44,6 +46,17 @@ QString unifyLineEnds(const QString& in, bool crLf)
 constexpr char16_t unholdable[3] = {QChar::ParagraphSeparator, 0xFDD0, 0xFDD1};
 
 } // namespace
+
+NoteFileError NoteFileError::cannotOpen(const std::string& path, std::string reason)
+{
+    return NoteFileError(userMessage(QCoreApplication::translate("NoteFile", "Cannot open file %1"), {path}),
+                         std::move(reason));
+}
+
+NoteFileError NoteFileError::cannotCreate(const std::string& path)
+{
+    return NoteFileError(userMessage(QCoreApplication::translate("NoteFile", "Cannot create file %1"), {path}));
+}
 
 NoteText decodeNote(const std::string& bytes)
 {
@@ -90,8 +103,9 @@ bool readNoteFile(const std::string& path, NoteText& note)
     std::string bytes;
     struct stat st {};
     if (const int error = readWholeFile(path, bytes, &st); error != 0)
-        throw NoteFileError("Cannot open file " + path,
-                            error == EINVAL || error == EISDIR ? "not a regular file" : std::strerror(error));
+        throw NoteFileError::cannotOpen(path, error == EINVAL || error == EISDIR
+                                                  ? userMessage(QCoreApplication::translate("NoteFile", "not a regular file"))
+                                                  : std::strerror(error));
     note = decodeNote(bytes);
     note.fingerprint = fingerprintOf(st, bytes);
     return true;
@@ -158,9 +172,9 @@ std::string writeNewNoteFile(const std::string& textFilesPath, const std::string
             return name;
         }
         if (error != EEXIST) // another program took the name first: the next one
-            throw NoteFileError("Cannot create file " + textFilesPath + name);
+            throw NoteFileError::cannotCreate(textFilesPath + name);
     }
-    throw NoteFileError("Cannot create file " + textFilesPath + base + ".txt");
+    throw NoteFileError::cannotCreate(textFilesPath + base + ".txt");
 }
 
 void renameNoteFile(const std::string& textFilesPath, const std::string& oldName, const std::string& newName,
@@ -175,7 +189,7 @@ void renameNoteFile(const std::string& textFilesPath, const std::string& oldName
     if (copy || linkFile(oldPath, newPath) != 0) {
         std::string bytes;
         if (readWholeFile(oldPath, bytes) != 0 || writeNewFile(newPath, bytes) != 0)
-            throw NoteFileError("Cannot create file " + newPath);
+            throw NoteFileError::cannotCreate(newPath);
     }
     syncFolderOf(newPath);
     try {
@@ -202,6 +216,6 @@ NoteFingerprint writeNoteFile(const std::string& path, const std::string& bytes)
     if (readWholeFile(path, held, &st) == 0 && held == bytes)
         return fingerprintOf(st, held);
     if (replaceFileContents(path, bytes, &st) != 0)
-        throw NoteFileError("Cannot create file " + path);
+        throw NoteFileError::cannotCreate(path);
     return fingerprintOf(st, bytes);
 }

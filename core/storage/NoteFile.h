@@ -11,13 +11,16 @@
 #include <utility>
 
 // A note file operation that failed; the message is the one the user sees
-// ("Cannot create file <path>", "Cannot open file <path>").
+// ("Cannot create file <path>", "Cannot open file <path>"), in the user's
+// language where a translation is installed.
 class NoteFileError : public std::runtime_error {
 public:
     explicit NoteFileError(const std::string& message, std::string reason = {})
         : std::runtime_error(message), m_reason(std::move(reason))
     {
     }
+    static NoteFileError cannotOpen(const std::string& path, std::string reason = {});
+    static NoteFileError cannotCreate(const std::string& path);
     // Why, in a few words ("Permission denied", "not a regular file"); may be empty.
     const std::string& reason() const { return m_reason; }
 

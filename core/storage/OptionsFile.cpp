@@ -3,8 +3,11 @@
 // trusted at all.
 #include "core/storage/OptionsFile.h"
 
+#include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
 #include "core/storage/RecordFile.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -124,9 +127,10 @@ std::optional<std::string> saveOptions(const std::string& path, const Options& o
     const int e = replaceFileContents(path, encodeOptions(opt));
     if (e == 0)
         return std::nullopt;
-    return std::string("Quillet was unable to save your options. ") + "\n\n" + "Is the hard disk full? " + "\n" +
-           "Are you trying to run Quillet from a read-only CD-ROM?" + "\n\n" + "NFile.Open  '" + path + "' Error " +
-           std::to_string(e);
+    return userMessage(QCoreApplication::translate("OptionsFile", "Quillet was unable to save your options. \n\nIs the "
+                                                                  "hard disk full? \nAre you trying to run Quillet from "
+                                                                  "a read-only CD-ROM?\n\nNFile.Open  '%1' Error %2"),
+                       {path, std::to_string(e)});
 }
 
 std::string encodeOptions(const Options& opt)

@@ -2,8 +2,11 @@
 // and the two flag bits, nothing else.
 #include "core/storage/TreeFile.h"
 
+#include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
 #include "core/storage/RecordFile.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
@@ -166,8 +169,9 @@ std::optional<std::string> backUpTreeFile(const std::string& treePath)
         e = replaceFileContents(backup, bytes);
     if (e == 0)
         return std::nullopt;
-    return "Cannot create file " + backup + "\n\n" + std::strerror(e)
-           + ". The tree file was not read whole, so it is not replaced until a copy of it is kept.";
+    return userMessage(QCoreApplication::translate("TreeFile", "Cannot create file %1\n\n%2. The tree file was not read "
+                                                               "whole, so it is not replaced until a copy of it is kept."),
+                       {backup, std::strerror(e)});
 }
 
 std::string treeBackupPath(const std::string& treePath)

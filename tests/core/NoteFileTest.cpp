@@ -80,6 +80,38 @@ TEST(Encoding, ScreenText)
         EXPECT_EQ(screenToBytes(bytesToScreen(b)), b);
 }
 
+// Messages are filled in with byte strings: a path keeps its bytes in an
+// English (ASCII) message, and is shown as it would be on its own in a
+// translated one, so the message never mixes two encodings.
+TEST(Encoding, MessagesFilledInWithBytes)
+{
+    const struct {
+        const char* name;
+        QString text;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"english, utf-8 path", QStringLiteral("Cannot open file %1"), {"/n/Caf\xC3\xA9.txt"}, "Cannot open file /n/Caf\xC3\xA9.txt"},
+        {"english, windows-1252 path", QStringLiteral("Cannot open file %1"), {"/n/Caf\xE9.txt"}, "Cannot open file /n/Caf\xE9.txt"},
+        {"translated, windows-1252 path", QString::fromUtf16(u"Die Datei %1 kann nicht geöffnet werden"), {"/n/Caf\xE9.txt"},
+         "Die Datei /n/Caf\xC3\xA9.txt kann nicht ge\xC3\xB6" "ffnet werden"},
+        {"translated, utf-8 path", QString::fromUtf16(u"Die Datei %1 kann nicht geöffnet werden"), {"/n/\xC3\xA9"},
+         "Die Datei /n/\xC3\xA9 kann nicht ge\xC3\xB6" "ffnet werden"},
+        {"arguments in another order", QStringLiteral("%2: %1"), {"a", "b"}, "b: a"},
+        {"a marker in an argument stays", QStringLiteral("%1 and %2"), {"%2", "x"}, "%2 and x"},
+        {"a marker without an argument stays", QStringLiteral("100%1 %3"), {"5"}, "1005 %3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        if (c.args.size() == 1)
+            message = userMessage(c.text, {c.args[0]});
+        else
+            message = userMessage(c.text, {c.args[0], c.args[1]});
+        EXPECT_EQ(message, c.message);
+    }
+}
+
 // A note read and written back unedited keeps its bytes, whichever encoding.
 TEST(NoteText, UneditedNotesKeepTheirBytes)
 {

@@ -207,6 +207,10 @@ QProcessEnvironment Desktop::environment() const
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("XAUTHORITY"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // The program speaks English unless a test asks for another language.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     if (m_home) {
         env.insert(QStringLiteral("HOME"), QString::fromStdString(m_home->path()));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(m_home->file(".config")));
@@ -214,6 +218,7 @@ QProcessEnvironment Desktop::environment() const
         env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(m_home->file(".local/share")));
         env.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(m_home->file(".local/state")));
     }
+    env.insert(m_variables);
     return env;
 }
 

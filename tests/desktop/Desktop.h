@@ -48,6 +48,9 @@ public:
     QString trayIconOf(qint64 pid) const;
     QString problem() const { return m_problem; }
     QString display() const { return m_display; }
+    // A variable of the environment of every program started on this desktop
+    // from now on (a session bus, the language).
+    void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
     QSize screenSize() const { return m_screen; }
     // The environment of a program run on this desktop: its own home folder,
     // with the configuration, data (the trash) and state folders inside.
@@ -79,6 +82,7 @@ private:
     QProcess m_server, m_windowManager, m_tray;
     QString m_display, m_problem;
     std::optional<TempDir> m_home;
+    QProcessEnvironment m_variables;
 };
 
 class QuilletRun {

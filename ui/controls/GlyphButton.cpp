@@ -1,5 +1,6 @@
 #include "ui/controls/GlyphButton.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Pictures.h"
 
 #include <QApplication>
@@ -34,17 +35,17 @@ struct KindInfo {
 
 // Modal results: 1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No, 8 All.
 constexpr KindInfo kindInfo[] = {
-    {"", nullptr, false, false, 0},                // ButtonKind::Custom
-    {"OK", "NBOK", true, false, 1},                // ButtonKind::Ok
-    {"Cancel", "NBCANCEL", false, true, 2},        // ButtonKind::Cancel
-    {"&Help", "NBHELP", false, false, 0},          // ButtonKind::Help
-    {"&Yes", "NBYES", true, false, 6},             // ButtonKind::Yes
-    {"&No", "NBNO", false, true, 7},               // ButtonKind::No
-    {"&Close", "NBCLOSE", false, false, 0},        // ButtonKind::Close
-    {"Abort", "NBABORT", false, false, 3},         // ButtonKind::Abort
-    {"&Retry", "NBRETRY", false, false, 4},        // ButtonKind::Retry
-    {"&Ignore", "NBIGNORE", false, false, 5},      // ButtonKind::Ignore
-    {"&All", "NBALL", false, false, 8},            // ButtonKind::All
+    {"", nullptr, false, false, 0},                                            // ButtonKind::Custom
+    {QT_TRANSLATE_NOOP("GlyphButton", "OK"), "NBOK", true, false, 1},          // ButtonKind::Ok
+    {QT_TRANSLATE_NOOP("GlyphButton", "Cancel"), "NBCANCEL", false, true, 2},  // ButtonKind::Cancel
+    {QT_TRANSLATE_NOOP("GlyphButton", "&Help"), "NBHELP", false, false, 0},    // ButtonKind::Help
+    {QT_TRANSLATE_NOOP("GlyphButton", "&Yes"), "NBYES", true, false, 6},       // ButtonKind::Yes
+    {QT_TRANSLATE_NOOP("GlyphButton", "&No"), "NBNO", false, true, 7},         // ButtonKind::No
+    {QT_TRANSLATE_NOOP("GlyphButton", "&Close"), "NBCLOSE", false, false, 0},  // ButtonKind::Close
+    {QT_TRANSLATE_NOOP("GlyphButton", "Abort"), "NBABORT", false, false, 3},   // ButtonKind::Abort
+    {QT_TRANSLATE_NOOP("GlyphButton", "&Retry"), "NBRETRY", false, false, 4},  // ButtonKind::Retry
+    {QT_TRANSLATE_NOOP("GlyphButton", "&Ignore"), "NBIGNORE", false, false, 5}, // ButtonKind::Ignore
+    {QT_TRANSLATE_NOOP("GlyphButton", "&All"), "NBALL", false, false, 8},      // ButtonKind::All
 };
 
 // Loaded once per kind and form and kept for the whole run; twice picks the 2x form.
@@ -112,6 +113,7 @@ GlyphButton::GlyphButton(QWidget* parent) : QPushButton(parent)
     setFocusPolicy(Qt::StrongFocus);
     resize(75, 25);
     connect(qApp, &QApplication::focusChanged, this, &GlyphButton::focusChanged);
+    installAccessibleInterfaces();
 }
 
 GlyphButton::~GlyphButton()
@@ -151,7 +153,7 @@ void GlyphButton::setKind(ButtonKind value)
         const KindInfo& i = kindInfo[size_t(value)];
         setDefaultButton(i.isDefaultButton);
         setCancelButton(i.isCancelButton);
-        setText(QString::fromLatin1(i.caption));
+        setText(tr(i.caption));
         setModalResult(i.modalResult);
         m_glyph.setGlyph(stockGlyph(value));
         m_glyph.setNumGlyphs(2);

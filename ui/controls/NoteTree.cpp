@@ -116,6 +116,14 @@ QVariant NoteNode::data(int column, int role) const
             return bytesToScreen(m_caption);
         if (role == Qt::DecorationRole)
             return nodeIcon();
+        if (role == Qt::AccessibleDescriptionRole) {
+            // A screen reader says how deep the note is; it hears the
+            // caption, and whether the node is expanded, from the tree.
+            int level = 1;
+            for (const QTreeWidgetItem* p = parent(); p; p = p->parent())
+                ++level;
+            return QCoreApplication::translate("NoteTree", "Level %1").arg(level);
+        }
     }
     return QTreeWidgetItem::data(column, role);
 }
@@ -124,6 +132,9 @@ NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
+    // The header is hidden, but Qt still offers it to assistive technology:
+    // it must not read out as the column number "1".
+    headerItem()->setText(0, QString());
     setIndentation(19);
     setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -514,6 +525,24 @@ void NoteTree::mouseReleaseEvent(QMouseEvent* e)
 }
 
 void NoteTree::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    drawRowHighlighted(painter, option, index);
+    // The style shows the selection alike with and without the keyboard
+    // focus: while the tree has the focus, a dotted frame around the current
+    // node's caption says so.
+    if (!hasFocus() || m_dropTarget || index != currentIndex())
+        return;
+    const QRect caption = visualRect(index).adjusted(0, 0, -1, -1);
+    const bool selected = selectionModel()->isSelected(index);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(caption);
+    painter->restore();
+}
+
+void NoteTree::drawRowHighlighted(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // While a drag shows a drop target, the whole row of the target is drawn
     // as selected (indent included) and the selected row is drawn plain.

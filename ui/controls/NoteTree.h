@@ -146,6 +146,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawRowHighlighted(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
     void capCaptionEdit(QLineEdit* line, const QString& text);

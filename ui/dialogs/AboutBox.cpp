@@ -61,7 +61,7 @@ QFrame* makeBevel(QWidget* parent, const char* name, const QRect& bounds)
 AboutBox::AboutBox(QWidget* owner, std::string address) : QDialog(owner), m_address(std::move(address))
 {
     setObjectName(QStringLiteral("aboutBox"));
-    setWindowTitle(QStringLiteral("About Quillet"));
+    setWindowTitle(tr("About Quillet"));
     setFixedDialog(this, 388, 129);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
@@ -78,17 +78,17 @@ AboutBox::AboutBox(QWidget* owner, std::string address) : QDialog(owner), m_addr
     m_productName = makeLabel(this, "productName", QStringLiteral("Quillet"), {54, 12, 0, 0},
                        pixelFont("MS Sans Serif", 24, true), navy);
     m_productName->adjustSize(); // sized to its text
-    m_freewareLabel = makeLabel(this, "freewareLabel", QStringLiteral("freeware"), {6, 40, 150, 20},
+    m_freewareLabel = makeLabel(this, "freewareLabel", tr("freeware"), {6, 40, 150, 20},
                        pixelFont("MS Sans Serif", 16, true), navy, Qt::AlignHCenter);
-    m_versionLabel = makeLabel(this, "versionLabel", QStringLiteral("version 2.0"), {6, 59, 150, 16},
+    m_versionLabel = makeLabel(this, "versionLabel", tr("version 2.0"), {6, 59, 150, 16},
                        pixelFont("MS Sans Serif", 13), navy, Qt::AlignHCenter);
-    m_noticeLabel = makeLabel(this, "noticeLabel", QString::fromLatin1(aboutNotice), {6, 77, 150, 17},
+    m_noticeLabel = makeLabel(this, "noticeLabel", tr(aboutNotice), {6, 77, 150, 17},
                        pixelFont("MS Sans Serif", 5), navy, Qt::AlignHCenter);
 
     m_bottomBevel = makeBevel(this, "bottomBevel", {166, 5, 219, 91});
-    m_publisherLine1 = makeLabel(this, "publisherLine1", QString::fromLatin1(publisherLine1), {187, 11, 182, 37},
+    m_publisherLine1 = makeLabel(this, "publisherLine1", tr(publisherLine1), {187, 11, 182, 37},
                        pixelFont("Courier New", 32, false, true), teal);
-    m_publisherLine2 = makeLabel(this, "publisherLine2", QString::fromLatin1(publisherLine2), {195, 42, 182, 39},
+    m_publisherLine2 = makeLabel(this, "publisherLine2", tr(publisherLine2), {195, 42, 182, 39},
                        pixelFont("Courier New", 32, false, true), teal);
 
     m_link = makeLabel(this, "link", QString(), {169, 76, 213, 18}, pixelFont("MS Sans Serif", 11, false, false, true),
@@ -97,13 +97,13 @@ AboutBox::AboutBox(QWidget* owner, std::string address) : QDialog(owner), m_addr
     // browser always gets the whole address.
     const QString whole = QString::fromStdString(m_address);
     m_link->setText(QFontMetrics(m_link->font()).elidedText(whole, Qt::ElideMiddle, m_link->width()));
-    m_link->setToolTip(QString::fromLatin1(homePageHint));
+    m_link->setToolTip(tr(homePageHint));
     m_link->setCursor(Qt::PointingHandCursor);
     m_link->installEventFilter(this);
 
     m_okButton = new GlyphButton(this);
     m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_okButton->setText(QStringLiteral("OK"));
+    m_okButton->setText(tr("OK"));
     m_okButton->setDefaultButton(true);
     m_okButton->setModalResult(1);
     m_okButton->setGeometry(310, 101, 75, 25);

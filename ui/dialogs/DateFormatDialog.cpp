@@ -24,7 +24,7 @@ DateFormatDialog::DateFormatDialog(QWidget* owner, const FormatSettings& formats
     : QDialog(owner), m_formats(formats), m_clock(std::move(Clock)), m_helpPath(std::move(helpPath))
 {
     setObjectName(QStringLiteral("dateFormatDialog"));
-    setWindowTitle(QStringLiteral("Quillet - Format Date/Time"));
+    setWindowTitle(tr("Quillet - Format Date/Time"));
     setFixedDialog(this, 264, 166);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
@@ -33,10 +33,10 @@ DateFormatDialog::DateFormatDialog(QWidget* owner, const FormatSettings& formats
     // window m_helpButton opens without an owner, which stays usable meanwhile.
     setWindowModality(Qt::WindowModal);
 
-    auto makeButton = [this](const char* name, const char* caption, int left, int result) {
+    auto makeButton = [this](const char* name, const QString& caption, int left, int result) {
         auto* b = new GlyphButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromLatin1(caption));
+        b->setText(caption);
         b->setModalResult(result);
         b->setGeometry(left, 137, 75, 25);
         return b;
@@ -47,15 +47,15 @@ DateFormatDialog::DateFormatDialog(QWidget* owner, const FormatSettings& formats
         e->setGeometry(bounds);
         return e;
     };
-    auto makeRadio = [this](const char* name, const char* caption, int top) {
-        auto* r = new QRadioButton(QString::fromLatin1(caption), this);
+    auto makeRadio = [this](const char* name, const QString& caption, int top) {
+        auto* r = new QRadioButton(caption, this);
         r->setObjectName(QString::fromLatin1(name));
         r->setGeometry(177, top, 84, 17);
         connect(r, &QRadioButton::clicked, this, &DateFormatDialog::updateSample);
         return r;
     };
-    auto makeLabel = [this](const char* name, const char* caption, int top) {
-        auto* l = new QLabel(QString::fromLatin1(caption), this);
+    auto makeLabel = [this](const char* name, const QString& caption, int top) {
+        auto* l = new QLabel(caption, this);
         l->setObjectName(QString::fromLatin1(name));
         l->move(4, top);
         l->adjustSize();
@@ -64,25 +64,31 @@ DateFormatDialog::DateFormatDialog(QWidget* owner, const FormatSettings& formats
 
     // Made in tab order: no button is the default, so the focus starts on
     // "Cancel" and a hasty Enter changes nothing.
-    m_cancelButton = makeButton("cancelButton", "Cancel", 105, 2);
-    m_helpButton = makeButton("helpButton", "Help", 185, 0);
+    m_cancelButton = makeButton("cancelButton", tr("Cancel"), 105, 2);
+    m_helpButton = makeButton("helpButton", tr("Help"), 185, 0);
     m_dateEdit = makeEdit("dateEdit", {4, 21, 157, 21});
     m_timeEdit = makeEdit("timeEdit", {4, 64, 156, 21});
     m_sampleEdit = makeEdit("sampleEdit", {4, 108, 256, 21});
     m_sampleEdit->setReadOnly(true);
     m_sampleEdit->setFocusPolicy(Qt::ClickFocus);
     // The three share this parent, which makes them one exclusive group.
-    m_insertDateRadio = makeRadio("insertDateRadio", "Insert date.", 26);
-    m_insertTimeRadio = makeRadio("insertTimeRadio", "Insert time.", 50);
-    m_insertBothRadio = makeRadio("insertBothRadio", "Insert both.", 74);
-    m_okButton = makeButton("okButton", "OK", 25, 1);
-    m_dateLabel = makeLabel("dateLabel", "Date Format (d/m/y):", 5);
-    m_timeLabel = makeLabel("timeLabel", "Time Format (h:n:s):", 48);
-    m_sampleLabel = makeLabel("sampleLabel", "Output:", 92);
+    m_insertDateRadio = makeRadio("insertDateRadio", tr("Insert date."), 26);
+    m_insertTimeRadio = makeRadio("insertTimeRadio", tr("Insert time."), 50);
+    m_insertBothRadio = makeRadio("insertBothRadio", tr("Insert both."), 74);
+    m_okButton = makeButton("okButton", tr("OK"), 25, 1);
+    m_dateLabel = makeLabel("dateLabel", tr("Date Format (d/m/y):"), 5);
+    m_timeLabel = makeLabel("timeLabel", tr("Time Format (h:n:s):"), 48);
+    m_sampleLabel = makeLabel("sampleLabel", tr("Output:"), 92);
+    // The labels name the fields for a screen reader.
+    m_dateLabel->setBuddy(m_dateEdit);
+    m_timeLabel->setBuddy(m_timeEdit);
+    m_sampleLabel->setBuddy(m_sampleEdit);
 
     QWidget* const order[] = {m_cancelButton, m_helpButton, m_dateEdit, m_timeEdit, m_sampleEdit, m_insertDateRadio, m_insertTimeRadio, m_insertBothRadio, m_okButton};
     for (std::size_t k = 1; k < std::size(order); ++k)
         setTabOrder(order[k - 1], order[k]);
+
+    fitTranslatedTexts(this);
 
     connect(m_dateEdit, &QLineEdit::textChanged, this, &DateFormatDialog::updateSample);
     connect(m_timeEdit, &QLineEdit::textChanged, this, &DateFormatDialog::updateSample);

@@ -3,6 +3,7 @@
 #include "core/find/FindRules.h"
 #include "core/find/NoteSearch.h"
 #include "core/platform/Encoding.h"
+#include "ui/Accessibility.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
@@ -26,18 +28,23 @@ namespace {
 
 constexpr qint64 eventInterval = 20; // ms between event handling in an all-notes walk (at most 50)
 
-const QString searching = QStringLiteral(" searching...");
-const QString found = QStringLiteral(" text found");
-const QString notInFile = QStringLiteral(" text not found - searched entire file");
-const QString notInFiles = QStringLiteral(" text not found - searched all files");
+// The status line's texts stand one blank off its left edge.
+QString status(const char* text)
+{
+    return QLatin1Char(' ') + FindDialog::tr(text);
+}
+QString searching() { return status(QT_TRANSLATE_NOOP("FindDialog", "searching...")); }
+QString found() { return status(QT_TRANSLATE_NOOP("FindDialog", "text found")); }
+QString notInFile() { return status(QT_TRANSLATE_NOOP("FindDialog", "text not found - searched entire file")); }
+QString notInFiles() { return status(QT_TRANSLATE_NOOP("FindDialog", "text not found - searched all files")); }
 // A walk ended by something done while it handled events (the tree or its
 // selection changed, the dialog or the window was closed), or by an edited
 // note that could not be saved.
-const QString stopped = QStringLiteral(" search stopped");
+QString stopped() { return status(QT_TRANSLATE_NOOP("FindDialog", "search stopped")); }
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, int left, int top, int width, int height)
+QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, int left, int top, int width, int height)
 {
-    auto* b = new QCheckBox(QString::fromLatin1(caption), parent);
+    auto* b = new QCheckBox(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(left, top, width, height);
     return b;
@@ -59,7 +66,7 @@ void keepSelectionVisible(QPlainTextEdit* edit, bool on)
 FindDialog::FindDialog(MainWindow* main) : QDialog(main), m_main(main)
 {
     setObjectName(QStringLiteral("findDialog"));
-    setWindowTitle(QStringLiteral("Quillet - Find Text"));
+    setWindowTitle(tr("Quillet - Find Text"));
     setModal(false);
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     setFixedDialog(this, 355, 109);
@@ -67,7 +74,7 @@ FindDialog::FindDialog(MainWindow* main) : QDialog(main), m_main(main)
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
 
-    m_findLabel = new QLabel(QStringLiteral("Text to find:"), this);
+    m_findLabel = new QLabel(tr("Text to find:"), this);
     m_findLabel->setObjectName(QStringLiteral("findLabel"));
     m_findLabel->setGeometry(4, 4, 56, 13);
 
@@ -81,25 +88,29 @@ FindDialog::FindDialog(MainWindow* main) : QDialog(main), m_main(main)
     m_searchBox->setInsertPolicy(QComboBox::NoInsert);
     m_searchBox->setDuplicatesEnabled(true);
     m_searchBox->setCompleter(nullptr);
+    // The label names the box and the line the text is typed in for a screen reader.
+    m_findLabel->setBuddy(m_searchBox);
+    m_searchBox->lineEdit()->setAccessibleName(m_findLabel->text());
 
     m_findNextButton = new GlyphButton(this);
     m_findNextButton->setObjectName(QStringLiteral("findNextButton"));
-    m_findNextButton->setText(QStringLiteral("Find Next"));
+    m_findNextButton->setText(tr("Find Next"));
     m_findNextButton->setGeometry(276, 18, 75, 25);
 
     m_closeButton = new GlyphButton(this);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
-    m_closeButton->setText(QStringLiteral("Close"));
+    m_closeButton->setText(tr("Close"));
     m_closeButton->setGeometry(276, 53, 75, 25);
 
-    m_caseSensitiveBox = checkBox(this, "caseSensitiveBox", "Case sensitive", 4, 47, 94, 17);
-    m_wholeWordsBox = checkBox(this, "wholeWordsBox", "Whole words", 4, 67, 91, 17);
-    m_allFilesBox = checkBox(this, "allFilesBox", "Search all files", 106, 47, 97, 17);
+    m_caseSensitiveBox = checkBox(this, "caseSensitiveBox", tr("Case sensitive"), 4, 47, 94, 17);
+    m_wholeWordsBox = checkBox(this, "wholeWordsBox", tr("Whole words"), 4, 67, 91, 17);
+    m_allFilesBox = checkBox(this, "allFilesBox", tr("Search all files"), 106, 47, 97, 17);
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setSizeGripEnabled(false);
     m_statusBar->setGeometry(0, 88, 355, 21);
+    m_statusBar->setAccessibleName(tr("Status line"));
     m_status = new QLabel(m_statusBar);
     m_status->setObjectName(QStringLiteral("statusLabel"));
     m_statusBar->addWidget(m_status, 1);
@@ -109,6 +120,8 @@ FindDialog::FindDialog(MainWindow* main) : QDialog(main), m_main(main)
     setTabOrder(m_closeButton, m_caseSensitiveBox);
     setTabOrder(m_caseSensitiveBox, m_wholeWordsBox);
     setTabOrder(m_wholeWordsBox, m_allFilesBox);
+
+    fitTranslatedTexts(this);
 
     connect(m_findNextButton, &QPushButton::clicked, this, &FindDialog::findNext);
     connect(m_closeButton, &QPushButton::clicked, this, &FindDialog::closeDialog);
@@ -132,12 +145,16 @@ QString FindDialog::statusText() const
 
 QString FindDialog::foundStatus()
 {
-    return found;
+    return found();
 }
 
 void FindDialog::setStatus(const QString& text)
 {
     m_status->setText(text);
+    // How a search ended is said at once: a screen reader does not watch the
+    // status line by itself.
+    if (!text.isEmpty() && text != searching())
+        announce(this, text.trimmed());
 }
 
 void FindDialog::showEvent(QShowEvent* e)
@@ -186,7 +203,7 @@ void FindDialog::stopWalk()
         return;
     m_walking = false;
     ++m_walk;
-    setStatus(stopped);
+    setStatus(stopped());
 }
 
 void FindDialog::enterHistory(const QString& t)
@@ -207,7 +224,7 @@ bool FindDialog::findInNote(int p, const QString& t, QTextDocument::FindFlags op
     const QTextCursor match = doc->find(t, p, options);
     if (match.isNull() || match.selectionStart() < p || match.selectionEnd() > l)
         return false;
-    setStatus(found);
+    setStatus(found());
     editor->setTextCursor(match);
     editor->ensureCursorVisible();
     return true;
@@ -223,7 +240,7 @@ void FindDialog::findNext()
 
     const QString t = m_searchBox->currentText();
     enterHistory(t);
-    setStatus(searching);
+    setStatus(searching());
 
     QPointer<FindDialog> self(this);
     QPointer<MainWindow> main(m_main);
@@ -231,7 +248,7 @@ void FindDialog::findNext()
     const auto start = std::find(nodes.begin(), nodes.end(), main->m_tree->selected());
     if (start == nodes.end()) {
         // No note is selected (an empty tree): there is nothing to search.
-        setStatus(notInFile);
+        setStatus(notInFile());
         return;
     }
     NoteNode* const startNode = *start;
@@ -251,7 +268,7 @@ void FindDialog::findNext()
         return;
     if (!m_allFilesBox->isChecked()) {
         if (!findInNote(0, t, flags))
-            setStatus(notInFile);
+            setStatus(notInFile());
         return;
     }
 
@@ -259,7 +276,7 @@ void FindDialog::findNext()
     // first when it was edited, as leaving it would save it.
     NoteSession* session = main->noteSession();
     if (main->m_editor->document()->isModified() && !session->saveCurrentNote()) {
-        setStatus(stopped);
+        setStatus(stopped());
         return;
     }
     // The nodes stay valid while the walk goes on: removing one ends it.
@@ -292,12 +309,12 @@ void FindDialog::findNext()
         main->m_tree->setCurrentItem(node);
         session->deliverPendingLoad();
         if (session->heldNode() != node || !findInNote(int(files.foundPosition()), t, flags))
-            setStatus(stopped); // the note could not be left or loaded, or changed since it was read
+            setStatus(stopped()); // the note could not be left or loaded, or changed since it was read
     } else if (main->m_tree->selected() != startNode) {
-        setStatus(stopped);
+        setStatus(stopped());
     } else if (!findInNote(0, t, flags)) {
         // Last of all the starting note from its beginning, as the editor holds it.
-        setStatus(notInFiles);
+        setStatus(notInFiles());
     }
     // A note that could not be read is reported as its load would report it.
     if (!files.unreadable().empty())

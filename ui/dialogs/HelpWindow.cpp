@@ -12,7 +12,7 @@
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("helpWindow"));
-    setWindowTitle(QStringLiteral("Quillet - Help"));
+    setWindowTitle(tr("Quillet - Help"));
     // A help window left open must not keep the program alive after the main window.
     setAttribute(Qt::WA_QuitOnClose, false);
     m_browser = new QTextBrowser(this);
@@ -31,8 +31,8 @@ void HelpWindow::showTopic(const std::string& helpPath, int context)
     if (!QFileInfo(file).isFile()) {
         // Forget the last source, so the file is read again once it is back.
         m_browser->setSource(QUrl());
-        m_browser->setHtml(QStringLiteral("<h3>The help file was not found</h3><p>%1</p>")
-                              .arg(file.toHtmlEscaped()));
+        m_browser->setHtml(QStringLiteral("<h3>%1</h3><p>%2</p>")
+                               .arg(tr("The help file was not found").toHtmlEscaped(), file.toHtmlEscaped()));
     } else {
         QUrl topic = QUrl::fromLocalFile(file);
         topic.setFragment(QString::number(context));

@@ -21,9 +21,9 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text, int left, int top)
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->move(left, top);
     l->adjustSize();
@@ -38,11 +38,11 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top)
     return e;
 }
 
-GlyphButton* makeButton(QWidget* parent, const char* name, const char* text, int left, int top, int width)
+GlyphButton* makeButton(QWidget* parent, const char* name, const QString& text, int left, int top, int width)
 {
     auto* b = new GlyphButton(parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setText(QString::fromLatin1(text));
+    b->setText(text);
     b->setGeometry(left, top, width, 25);
     return b;
 }
@@ -52,13 +52,13 @@ GlyphButton* makeButton(QWidget* parent, const char* name, const char* text, int
 PageSetupDialog::PageSetupDialog(QWidget* owner, FontChooser* fonts) : QDialog(owner), m_fonts(fonts)
 {
     setObjectName(QStringLiteral("pageSetupDialog"));
-    setWindowTitle(QStringLiteral("Quillet - Page Setup"));
+    setWindowTitle(tr("Quillet - Page Setup"));
     setFixedDialog(this, 388, 194);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
 
-    m_fontGroup = new QGroupBox(QStringLiteral("Font"), this);
+    m_fontGroup = new QGroupBox(tr("Font"), this);
     m_fontGroup->setObjectName(QStringLiteral("fontGroup"));
     m_fontGroup->setGeometry(4, 2, 237, 158);
     m_fontDescription = new QPlainTextEdit(m_fontGroup);
@@ -68,31 +68,37 @@ PageSetupDialog::PageSetupDialog(QWidget* owner, FontChooser* fonts) : QDialog(o
     m_fontDescription->setFocusPolicy(Qt::NoFocus);
     m_fontDescription->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_fontDescription->setPlainText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrstuvwxyz\n0123456789"));
-    m_pickFontButton = makeButton(m_fontGroup, "pickFontButton", "Pick Font...", 137, 125, 92);
+    m_pickFontButton = makeButton(m_fontGroup, "pickFontButton", tr("Pick Font..."), 137, 125, 92);
 
-    m_marginsGroup = new QGroupBox(QStringLiteral("Margins"), this);
+    m_marginsGroup = new QGroupBox(tr("Margins"), this);
     m_marginsGroup->setObjectName(QStringLiteral("marginsGroup"));
     m_marginsGroup->setGeometry(247, 2, 138, 158);
-    m_leftLabel = makeLabel(m_marginsGroup, "leftLabel", "Left:", 8, 18);
+    m_leftLabel = makeLabel(m_marginsGroup, "leftLabel", tr("Left:"), 8, 18);
     m_leftEdit = makeEdit(m_marginsGroup, "leftEdit", 8, 35);
-    m_rightLabel = makeLabel(m_marginsGroup, "rightLabel", "Right:", 72, 18);
+    m_rightLabel = makeLabel(m_marginsGroup, "rightLabel", tr("Right:"), 72, 18);
     m_rightEdit = makeEdit(m_marginsGroup, "rightEdit", 72, 35);
-    m_topLabel = makeLabel(m_marginsGroup, "topLabel", "Top:", 8, 63);
+    m_topLabel = makeLabel(m_marginsGroup, "topLabel", tr("Top:"), 8, 63);
     m_topEdit = makeEdit(m_marginsGroup, "topEdit", 8, 79);
-    m_bottomLabel = makeLabel(m_marginsGroup, "bottomLabel", "Bottom:", 72, 63);
+    m_bottomLabel = makeLabel(m_marginsGroup, "bottomLabel", tr("Bottom:"), 72, 63);
     m_bottomEdit = makeEdit(m_marginsGroup, "bottomEdit", 72, 79);
-    m_unitsLabel = makeLabel(m_marginsGroup, "unitsLabel", "Unit of measure:", 8, 109);
+    m_unitsLabel = makeLabel(m_marginsGroup, "unitsLabel", tr("Unit of measure:"), 8, 109);
     m_unitsBox = new QComboBox(m_marginsGroup);
     m_unitsBox->setObjectName(QStringLiteral("unitsBox"));
     m_unitsBox->setGeometry(8, 125, 123, 21);
-    m_unitsBox->addItems({QStringLiteral("Inches"), QStringLiteral("Centimeters"), QStringLiteral("Pixels")});
+    m_unitsBox->addItems({tr("Inches"), tr("Centimeters"), tr("Pixels")});
+    // The labels name the fields for a screen reader.
+    m_leftLabel->setBuddy(m_leftEdit);
+    m_rightLabel->setBuddy(m_rightEdit);
+    m_topLabel->setBuddy(m_topEdit);
+    m_bottomLabel->setBuddy(m_bottomEdit);
+    m_unitsLabel->setBuddy(m_unitsBox);
 
-    m_okButton = makeButton(this, "okButton", "OK", 148, 166, 75);
+    m_okButton = makeButton(this, "okButton", tr("OK"), 148, 166, 75);
     m_okButton->setModalResult(1);
-    m_cancelButton = makeButton(this, "cancelButton", "Cancel", 229, 166, 75);
+    m_cancelButton = makeButton(this, "cancelButton", tr("Cancel"), 229, 166, 75);
     m_cancelButton->setModalResult(2);
     // No help topic is written for this dialog, so the button does nothing.
-    m_helpButton = makeButton(this, "helpButton", "Help", 310, 166, 75);
+    m_helpButton = makeButton(this, "helpButton", tr("Help"), 310, 166, 75);
 
     setTabOrder(m_cancelButton, m_helpButton);
     setTabOrder(m_helpButton, m_pickFontButton);
@@ -103,6 +109,7 @@ PageSetupDialog::PageSetupDialog(QWidget* owner, FontChooser* fonts) : QDialog(o
     setTabOrder(m_bottomEdit, m_unitsBox);
     setTabOrder(m_unitsBox, m_okButton);
     m_cancelButton->setFocus();
+    fitTranslatedTexts(this);
 
     connect(m_unitsBox, &QComboBox::currentIndexChanged, this, &PageSetupDialog::showMarginsInUnit);
     connect(m_pickFontButton, &QPushButton::clicked, this, &PageSetupDialog::pickFont);
@@ -112,7 +119,7 @@ void PageSetupDialog::showFontDescription(const QString& face, int size)
 {
     QTextCursor c(m_fontDescription->document()->firstBlock());
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    c.insertText(QStringLiteral("%1 - %2 pt.").arg(face).arg(size));
+    c.insertText(tr("%1 - %2 pt.").arg(face).arg(size));
 }
 
 void PageSetupDialog::loadPageSetup(const PrintOptions& opt, std::optional<PrinterMetrics> metrics, bool withoutPrinter)

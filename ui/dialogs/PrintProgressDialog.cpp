@@ -60,7 +60,7 @@ bool isInput(const QEvent* e)
 PrintProgressDialog::PrintProgressDialog(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("printProgressDialog"));
-    setWindowTitle(QStringLiteral("Quillet - Printing"));
+    setWindowTitle(tr("Quillet - Printing"));
     setFixedDialog(this, 243, 78);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     QPalette pal = palette();
@@ -86,7 +86,7 @@ PrintProgressDialog::PrintProgressDialog(QWidget* owner) : QDialog(owner)
 
     m_cancelButton = new GlyphButton(this);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelButton->setText(QStringLiteral("Cancel"));
+    m_cancelButton->setText(tr("Cancel"));
     m_cancelButton->setGeometry(163, 49, 75, 25);
 }
 
@@ -97,7 +97,7 @@ PrintProgressDialog::~PrintProgressDialog()
 
 void PrintProgressDialog::showProgress(int current, int total)
 {
-    m_lineLabel->setText(QStringLiteral("Printing line %1 of %2").arg(current).arg(total));
+    m_lineLabel->setText(tr("Printing line %1 of %2").arg(current).arg(total));
     // Wide counts must not be cut off; the label grows to the right.
     m_lineLabel->adjustSize();
     m_progressBar->setValue(current);

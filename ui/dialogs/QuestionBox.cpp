@@ -61,14 +61,14 @@ QuestionBox::QuestionBox(QWidget* owner) : QDialog(owner)
 
     m_noButton = new GlyphButton(this);
     m_noButton->setObjectName(QStringLiteral("noButton"));
-    m_noButton->setText(QStringLiteral("No"));
+    m_noButton->setText(tr("No"));
     m_noButton->setCancelButton(true);
     m_noButton->setModalResult(2);
     m_noButton->setGeometry(noLeft, buttonsTop, 75, 25);
 
     m_yesButton = new GlyphButton(this);
     m_yesButton->setObjectName(QStringLiteral("yesButton"));
-    m_yesButton->setText(QStringLiteral("Yes"));
+    m_yesButton->setText(tr("Yes"));
     m_yesButton->setDefaultButton(true);
     m_yesButton->setModalResult(1);
     m_yesButton->setGeometry(yesLeft, buttonsTop, 75, 25);

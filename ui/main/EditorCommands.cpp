@@ -84,8 +84,8 @@ void EditorCommands::deleteAllText()
         return;
     QuestionBox box(m_window);
     box.m_host = m_window;
-    box.setWindowTitle(QStringLiteral("Quillet - Delete All"));
-    box.m_question->setText(QStringLiteral("Delete all text in the file?"));
+    box.setWindowTitle(tr("Quillet - Delete All"));
+    box.m_question->setText(tr("Delete all text in the file?"));
     if (box.exec() != 1)
         return;
     // Emptied but not modified: the autosave leaves the file alone, and the

@@ -8,6 +8,7 @@
 #include "core/platform/Encoding.h"
 #include "core/storage/RescueFile.h"
 #include "core/storage/TreeFile.h"
+#include "ui/Accessibility.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/AboutBox.h"
@@ -50,10 +51,10 @@ constexpr int findMessageTime = 5000; // ms a Find Next without the dialog shows
 
 // Adds a menu item whose triggering calls handler on receiver.
 template <class Receiver>
-QAction* addItem(QMenu* menu, const char* name, const char* caption, Receiver* receiver, void (Receiver::*handler)(),
+QAction* addItem(QMenu* menu, const char* name, const QString& caption, Receiver* receiver, void (Receiver::*handler)(),
                  bool checkable = false)
 {
-    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setCheckable(checkable);
     QObject::connect(a, &QAction::triggered, receiver, handler);
@@ -62,7 +63,7 @@ QAction* addItem(QMenu* menu, const char* name, const char* caption, Receiver* r
 
 // Adds a toolbar button at left whose click calls handler on receiver.
 template <class Receiver>
-QToolButton* addButton(QWidget* bar, int left, const char* name, const char* hint, const char* picture,
+QToolButton* addButton(QWidget* bar, int left, const char* name, const QString& hint, const char* picture,
                        Receiver* receiver, void (Receiver::*handler)())
 {
     auto* b = new QToolButton(bar);
@@ -70,7 +71,9 @@ QToolButton* addButton(QWidget* bar, int left, const char* name, const char* hin
     b->setAutoRaise(true);
     b->setGeometry(left, 2, 23, 22);
     b->setIconSize(QSize(16, 16));
-    b->setToolTip(QString::fromLatin1(hint));
+    b->setToolTip(hint);
+    // The button shows only its picture: a screen reader says the hint.
+    b->setAccessibleName(hint);
     // The enabled and disabled looks of Cut, Copy, Paste and Delete have pictures of their own.
     b->setIcon(pictureIcon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1String(picture)),
                            QStringLiteral(":/toolbar/%1_off.xpm").arg(QLatin1String(picture))));
@@ -122,6 +125,7 @@ MainWindow::MainWindow(const DataLocations& locations, Options& options, const Q
     layout->setSpacing(0);
     m_toolBar = new QWidget(central);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setAccessibleName(tr("Tool Bar"));
     m_toolBar->setFixedHeight(toolBarHeight);
     layout->addWidget(m_toolBar);
 
@@ -132,8 +136,10 @@ MainWindow::MainWindow(const DataLocations& locations, Options& options, const Q
     m_splitter->setOpaqueResize(true);
     m_tree = new NoteTree(m_splitter);
     m_tree->setObjectName(QStringLiteral("tree"));
+    m_tree->setAccessibleName(tr("Notes"));
     m_editor = new NoteEditor(m_splitter);
     m_editor->setObjectName(QStringLiteral("editor"));
+    m_editor->setAccessibleName(tr("Note text"));
     m_editor->setTabChangesFocus(false);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -150,6 +156,7 @@ MainWindow::MainWindow(const DataLocations& locations, Options& options, const Q
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setFixedHeight(19);
     m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setAccessibleName(tr("Status line"));
     m_statusLabel = new QLabel(m_statusBar);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     m_statusBar->addWidget(m_statusLabel, 1);
@@ -195,89 +202,89 @@ void MainWindow::createMenus(EditorControls& controls)
 
     // The keys are the usual ones; none of them is a key the editor or the
     // tree uses itself (see addKey).
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    addKey(addItem(file, "newAction", "New", tree, &TreeCommands::newNote), ctrl(Qt::Key_N));
-    addKey(addItem(file, "saveAction", "Save", this, &MainWindow::saveNote), ctrl(Qt::Key_S));
-    addKey(addItem(file, "renameAction", "Rename", tree, &TreeCommands::renameNote), Qt::Key_F2);
+    addKey(addItem(file, "newAction", tr("New"), tree, &TreeCommands::newNote), ctrl(Qt::Key_N));
+    addKey(addItem(file, "saveAction", tr("Save"), this, &MainWindow::saveNote), ctrl(Qt::Key_S));
+    addKey(addItem(file, "renameAction", tr("Rename"), tree, &TreeCommands::renameNote), Qt::Key_F2);
     file->addSeparator();
-    addTreeKey(addItem(file, "deleteNoteAction", "Delete", tree, &TreeCommands::deleteNote), m_tree);
+    addTreeKey(addItem(file, "deleteNoteAction", tr("Delete"), tree, &TreeCommands::deleteNote), m_tree);
     file->addSeparator();
-    addItem(file, "printerSetupAction", "Printer Setup...", print, &PrintCommands::printerSetup);
-    addItem(file, "pageSetupAction", "Page Setup...", print, &PrintCommands::pageSetup);
-    addKey(addItem(file, "printAction", "Print", print, &PrintCommands::printNote), ctrl(Qt::Key_P));
-    addKey(addItem(file, "printPreviewAction", "Print Preview", print, &PrintCommands::printPreview),
+    addItem(file, "printerSetupAction", tr("Printer Setup..."), print, &PrintCommands::printerSetup);
+    addItem(file, "pageSetupAction", tr("Page Setup..."), print, &PrintCommands::pageSetup);
+    addKey(addItem(file, "printAction", tr("Print"), print, &PrintCommands::printNote), ctrl(Qt::Key_P));
+    addKey(addItem(file, "printPreviewAction", tr("Print Preview"), print, &PrintCommands::printPreview),
            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
     file->addSeparator();
-    addKey(addItem(file, "exitAction", "E&xit", this, &MainWindow::exitProgram), ctrl(Qt::Key_Q));
+    addKey(addItem(file, "exitAction", tr("E&xit"), this, &MainWindow::exitProgram), ctrl(Qt::Key_Q));
 
-    m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    m_editMenu = menuBar()->addMenu(tr("&Edit"));
     m_editMenu->setObjectName(QStringLiteral("editMenu"));
-    controls.undo = addItem(m_editMenu, "undoAction", "Undo", edit, &EditorCommands::undo);
+    controls.undo = addItem(m_editMenu, "undoAction", tr("Undo"), edit, &EditorCommands::undo);
     m_editMenu->addSeparator();
-    controls.cut = addItem(m_editMenu, "cutAction", "Cut", edit, &EditorCommands::cutText);
-    controls.copy = addItem(m_editMenu, "copyAction", "Copy", edit, &EditorCommands::copyText);
-    controls.paste = addItem(m_editMenu, "pasteAction", "Paste", edit, &EditorCommands::pasteText);
-    controls.deleteText = addItem(m_editMenu, "deleteTextAction", "Delete", edit, &EditorCommands::deleteSelectedText);
+    controls.cut = addItem(m_editMenu, "cutAction", tr("Cut"), edit, &EditorCommands::cutText);
+    controls.copy = addItem(m_editMenu, "copyAction", tr("Copy"), edit, &EditorCommands::copyText);
+    controls.paste = addItem(m_editMenu, "pasteAction", tr("Paste"), edit, &EditorCommands::pasteText);
+    controls.deleteText = addItem(m_editMenu, "deleteTextAction", tr("Delete"), edit, &EditorCommands::deleteSelectedText);
     m_editMenu->addSeparator();
-    addItem(m_editMenu, "selectAllAction", "Select All", edit, &EditorCommands::selectAllText);
-    addItem(m_editMenu, "deleteAllAction", "Delete All", edit, &EditorCommands::deleteAllText);
+    addItem(m_editMenu, "selectAllAction", tr("Select All"), edit, &EditorCommands::selectAllText);
+    addItem(m_editMenu, "deleteAllAction", tr("Delete All"), edit, &EditorCommands::deleteAllText);
     m_editMenu->addSeparator();
-    addItem(m_editMenu, "insertDateAction", "Insert Date", edit, &EditorCommands::insertDate);
+    addItem(m_editMenu, "insertDateAction", tr("Insert Date"), edit, &EditorCommands::insertDate);
     connect(m_editMenu, &QMenu::aboutToShow, edit, &EditorCommands::updateEditMenu);
 
-    QMenu* search = menuBar()->addMenu(QStringLiteral("&Search"));
+    QMenu* search = menuBar()->addMenu(tr("&Search"));
     search->setObjectName(QStringLiteral("searchMenu"));
-    addKey(addItem(search, "findAction", "Find...", this, &MainWindow::showFindDialog), ctrl(Qt::Key_F));
-    m_findNextAction = addItem(search, "findNextAction", "Find Next", this, &MainWindow::findNext);
+    addKey(addItem(search, "findAction", tr("Find..."), this, &MainWindow::showFindDialog), ctrl(Qt::Key_F));
+    m_findNextAction = addItem(search, "findNextAction", tr("Find Next"), this, &MainWindow::findNext);
     addKey(m_findNextAction, Qt::Key_F3);
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&Options"));
+    QMenu* view = menuBar()->addMenu(tr("&Options"));
     view->setObjectName(QStringLiteral("optionsMenu"));
-    QAction* treeFont = view->addAction(QStringLiteral("&Tree Font..."));
+    QAction* treeFont = view->addAction(tr("&Tree Font..."));
     treeFont->setObjectName(QStringLiteral("treeFontAction"));
     connect(treeFont, &QAction::triggered, this, [this] { m_fonts->choose(m_tree); });
-    QAction* textFont = view->addAction(QStringLiteral("T&ext Font..."));
+    QAction* textFont = view->addAction(tr("T&ext Font..."));
     textFont->setObjectName(QStringLiteral("textFontAction"));
     connect(textFont, &QAction::triggered, this, [this] { m_fonts->choose(m_editor); });
     m_wordWrapAction = controls.wordWrap
-        = addItem(view, "wordWrapAction", "Word Wrap", edit, &EditorCommands::wordWrapToggled, true);
-    addItem(view, "dateFormatAction", "Date Format...", edit, &EditorCommands::editDateFormat);
-    m_trayIconAction = view->addAction(QStringLiteral("Tray Icon"));
+        = addItem(view, "wordWrapAction", tr("Word Wrap"), edit, &EditorCommands::wordWrapToggled, true);
+    addItem(view, "dateFormatAction", tr("Date Format..."), edit, &EditorCommands::editDateFormat);
+    m_trayIconAction = view->addAction(tr("Tray Icon"));
     m_trayIconAction->setObjectName(QStringLiteral("trayIconAction"));
     m_trayIconAction->setCheckable(true);
-    m_toolBarAction = addItem(view, "toolBarAction", "Tool Bar", this, &MainWindow::toggleToolBar, true);
+    m_toolBarAction = addItem(view, "toolBarAction", tr("Tool Bar"), this, &MainWindow::toggleToolBar, true);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    addKey(addItem(help, "contentsAction", "Contents", this, &MainWindow::showHelpContents), Qt::Key_F1);
-    addItem(help, "aboutAction", "About...", this, &MainWindow::showAbout);
+    addKey(addItem(help, "contentsAction", tr("Contents"), this, &MainWindow::showHelpContents), Qt::Key_F1);
+    addItem(help, "aboutAction", tr("About..."), this, &MainWindow::showAbout);
 
     m_editorMenu = new QMenu(this);
     m_editorMenu->setObjectName(QStringLiteral("editorMenu"));
-    controls.contextCut = addItem(m_editorMenu, "editorCutAction", "Cut", edit, &EditorCommands::cutText);
-    controls.contextCopy = addItem(m_editorMenu, "editorCopyAction", "Copy", edit, &EditorCommands::copyText);
-    controls.contextPaste = addItem(m_editorMenu, "editorPasteAction", "Paste", edit, &EditorCommands::pasteText);
+    controls.contextCut = addItem(m_editorMenu, "editorCutAction", tr("Cut"), edit, &EditorCommands::cutText);
+    controls.contextCopy = addItem(m_editorMenu, "editorCopyAction", tr("Copy"), edit, &EditorCommands::copyText);
+    controls.contextPaste = addItem(m_editorMenu, "editorPasteAction", tr("Paste"), edit, &EditorCommands::pasteText);
     m_editorMenu->addSeparator();
     controls.contextDelete
-        = addItem(m_editorMenu, "editorDeleteAction", "Delete", edit, &EditorCommands::deleteSelectedText);
-    addItem(m_editorMenu, "editorSelectAllAction", "Select All", edit, &EditorCommands::selectAllText);
+        = addItem(m_editorMenu, "editorDeleteAction", tr("Delete"), edit, &EditorCommands::deleteSelectedText);
+    addItem(m_editorMenu, "editorSelectAllAction", tr("Select All"), edit, &EditorCommands::selectAllText);
 
     m_treeMenu = new QMenu(this);
     m_treeMenu->setObjectName(QStringLiteral("treeMenu"));
     // The same keys are shown here; a menu that is not open takes no key, so
     // they stay the File menu's.
-    addKey(addItem(m_treeMenu, "treeNewAction", "New", tree, &TreeCommands::newNote), ctrl(Qt::Key_N));
-    addKey(addItem(m_treeMenu, "treeRenameAction", "Rename", tree, &TreeCommands::renameNote), Qt::Key_F2);
+    addKey(addItem(m_treeMenu, "treeNewAction", tr("New"), tree, &TreeCommands::newNote), ctrl(Qt::Key_N));
+    addKey(addItem(m_treeMenu, "treeRenameAction", tr("Rename"), tree, &TreeCommands::renameNote), Qt::Key_F2);
     m_treeMenu->addSeparator();
-    addTreeKey(addItem(m_treeMenu, "treeDeleteAction", "Delete", tree, &TreeCommands::deleteNote), nullptr);
+    addTreeKey(addItem(m_treeMenu, "treeDeleteAction", tr("Delete"), tree, &TreeCommands::deleteNote), nullptr);
 
     m_trayMenu = new QMenu(this);
     m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
     m_tray = new TrayController(this, m_trayMenu, m_trayIconAction);
-    addItem(m_trayMenu, "restoreAction", "Restore", m_tray, &TrayController::restoreWindow);
+    addItem(m_trayMenu, "restoreAction", tr("Restore"), m_tray, &TrayController::restoreWindow);
     m_trayMenu->addSeparator();
-    addItem(m_trayMenu, "trayExitAction", "E&xit", this, &MainWindow::exitProgram);
+    addItem(m_trayMenu, "trayExitAction", tr("E&xit"), this, &MainWindow::exitProgram);
     connect(m_trayIconAction, &QAction::triggered, this, [this] {
         // The action has already flipped its check mark.
         m_options.trayIcon = m_trayIconAction->isChecked();
@@ -289,20 +296,20 @@ void MainWindow::createToolBar(EditorControls& controls)
 {
     TreeCommands* tree = m_treeCommands;
     EditorCommands* edit = m_editorCommands;
-    addButton(m_toolBar, 3, "newButton", "New File", "new", tree, &TreeCommands::newNote);
-    addButton(m_toolBar, 26, "saveButton", "Save", "save", this, &MainWindow::saveNote);
-    addButton(m_toolBar, 49, "deleteNoteButton", "Delete File", "deletefile", tree, &TreeCommands::deleteNote);
-    addButton(m_toolBar, 72, "printButton", "Print", "print", m_printCommands, &PrintCommands::printNote);
-    controls.cutButton = addButton(m_toolBar, 100, "cutButton", "Cut", "cut", edit, &EditorCommands::cutText);
-    controls.copyButton = addButton(m_toolBar, 123, "copyButton", "Copy", "copy", edit, &EditorCommands::copyText);
-    controls.pasteButton = addButton(m_toolBar, 146, "pasteButton", "Paste", "paste", edit, &EditorCommands::pasteText);
+    addButton(m_toolBar, 3, "newButton", tr("New File"), "new", tree, &TreeCommands::newNote);
+    addButton(m_toolBar, 26, "saveButton", tr("Save"), "save", this, &MainWindow::saveNote);
+    addButton(m_toolBar, 49, "deleteNoteButton", tr("Delete File"), "deletefile", tree, &TreeCommands::deleteNote);
+    addButton(m_toolBar, 72, "printButton", tr("Print"), "print", m_printCommands, &PrintCommands::printNote);
+    controls.cutButton = addButton(m_toolBar, 100, "cutButton", tr("Cut"), "cut", edit, &EditorCommands::cutText);
+    controls.copyButton = addButton(m_toolBar, 123, "copyButton", tr("Copy"), "copy", edit, &EditorCommands::copyText);
+    controls.pasteButton = addButton(m_toolBar, 146, "pasteButton", tr("Paste"), "paste", edit, &EditorCommands::pasteText);
     controls.deleteButton
-        = addButton(m_toolBar, 169, "deleteButton", "Delete", "delete", edit, &EditorCommands::deleteSelectedText);
-    addButton(m_toolBar, 197, "findButton", "Find Text", "find", this, &MainWindow::showFindDialog);
-    controls.wordWrapButton = addButton(m_toolBar, 225, "wordWrapButton", "Word Wrap", "wordwrap", edit,
+        = addButton(m_toolBar, 169, "deleteButton", tr("Delete"), "delete", edit, &EditorCommands::deleteSelectedText);
+    addButton(m_toolBar, 197, "findButton", tr("Find Text"), "find", this, &MainWindow::showFindDialog);
+    controls.wordWrapButton = addButton(m_toolBar, 225, "wordWrapButton", tr("Word Wrap"), "wordwrap", edit,
                                         &EditorCommands::wordWrapButtonClicked);
     controls.wordWrapButton->setCheckable(true);
-    addButton(m_toolBar, 254, "helpButton", "Help", "help", this, &MainWindow::showHelpContents);
+    addButton(m_toolBar, 254, "helpButton", tr("Help"), "help", this, &MainWindow::showHelpContents);
 }
 
 void MainWindow::setUpFromOptions(const QStringList& args)
@@ -570,8 +577,10 @@ void MainWindow::findNext()
     // With the dialog hidden its status line is out of sight: a search that
     // found nothing says so in the window's status line for a while.
     const QString status = m_findDialog->statusText();
-    if (!m_findDialog->isVisible() && status != FindDialog::foundStatus())
+    if (!m_findDialog->isVisible() && status != FindDialog::foundStatus()) {
         m_statusBar->showMessage(status.trimmed(), findMessageTime);
+        announce(this, status.trimmed());
+    }
 }
 
 void MainWindow::showAbout()

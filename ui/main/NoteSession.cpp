@@ -32,7 +32,13 @@
 
 namespace {
 
-const char* const defaultFolders[] = {"ToDo", "ISP Accounts", "Email Accounts", "Message Boards", "Addresses", "Misc"};
+// The notes a new notebook starts with, named in the user's language.
+const char* const defaultFolders[] = {QT_TRANSLATE_NOOP("NoteSession", "ToDo"),
+                                      QT_TRANSLATE_NOOP("NoteSession", "ISP Accounts"),
+                                      QT_TRANSLATE_NOOP("NoteSession", "Email Accounts"),
+                                      QT_TRANSLATE_NOOP("NoteSession", "Message Boards"),
+                                      QT_TRANSLATE_NOOP("NoteSession", "Addresses"),
+                                      QT_TRANSLATE_NOOP("NoteSession", "Misc")};
 
 // With QUILLET_REPORT_STARTUP set, the first note load that has been handled is
 // reported once on stderr, timed from the process start (the kernel's start
@@ -122,7 +128,7 @@ void NoteSession::loadTree()
         m_tree->setRows(load.rows);
     } else {
         for (const char* caption : defaultFolders)
-            addNote(nullptr, caption);
+            addNote(nullptr, screenToBytes(tr(caption)));
     }
     // A notebook that cannot be written is shown as it is and never written:
     // saving would replace files whose bytes could not be kept.
@@ -246,13 +252,15 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
         if (keepOurs) {
             std::string theirs;
             if (readWholeFile(path, theirs) != 0)
-                throw NoteFileError("Cannot open file " + path);
-            writeNewNoteFile(m_locations.textFilesPath, fileNameBaseWithSuffix(name, " (changed outside Quillet)"),
-                             theirs, taken);
+                throw NoteFileError::cannotOpen(path);
+            writeNewNoteFile(m_locations.textFilesPath,
+                             fileNameBaseWithSuffix(name, " " + screenToBytes(tr("(changed outside Quillet)"))), theirs,
+                             taken);
             if (m_sync)
                 m_sync->noteFilesChanged(); // the copy gets its node in "Found Notes"
         } else {
-            writeNewNoteFile(m_locations.textFilesPath, fileNameBaseWithSuffix(name, " (Quillet's text)"),
+            writeNewNoteFile(m_locations.textFilesPath,
+                             fileNameBaseWithSuffix(name, " " + screenToBytes(tr("(Quillet's text)"))),
                              encodeNote(text, m_noteIsCp1252, m_noteIsUtf16), taken);
             if (m_sync)
                 m_sync->noteFilesChanged();
@@ -277,14 +285,14 @@ bool NoteSession::askKeepQuilletText(const std::string& path)
     const QScopedValueRollback asking(m_asking, true);
     setWaitCursor(false);
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(appTitle),
-                    bytesToScreen(path)
-                        + QStringLiteral("\n\nThis note was changed by another program after Quillet loaded it, and "
-                                         "its text was also changed here.\n\nKeep Quillet's text, or load the "
-                                         "file's? The text not kept is saved beside the note as a copy."),
+                    tr("%1\n\nThis note was changed by another program after Quillet loaded it, and its text was "
+                       "also changed here.\n\nKeep Quillet's text, or load the file's? The text not kept is saved "
+                       "beside the note as a copy.")
+                        .arg(bytesToScreen(path)),
                     QMessageBox::NoButton, m_window);
-    QPushButton* ours = box.addButton(QStringLiteral("Keep Quillet's Text"), QMessageBox::AcceptRole);
+    QPushButton* ours = box.addButton(tr("Keep Quillet's Text"), QMessageBox::AcceptRole);
     ours->setObjectName(QStringLiteral("keepQuilletTextButton"));
-    QPushButton* theirs = box.addButton(QStringLiteral("Load the File's Text"), QMessageBox::RejectRole);
+    QPushButton* theirs = box.addButton(tr("Load the File's Text"), QMessageBox::RejectRole);
     theirs->setObjectName(QStringLiteral("loadFileTextButton"));
     box.setDefaultButton(ours);
     box.setEscapeButton(ours);

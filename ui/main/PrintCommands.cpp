@@ -13,6 +13,7 @@
 #include "ui/WindowHelpers.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -42,8 +43,8 @@ void PrintCommands::pageSetup()
 void PrintCommands::showNoPrinter()
 {
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(appTitle),
-                    QStringLiteral("No printer is installed.\n\nTo print to a PDF file, choose \"Print to File (PDF)\" "
-                                   "in Printer Setup..."),
+                    tr("No printer is installed.\n\nTo print to a PDF file, choose \"Print to File (PDF)\" in "
+                       "Printer Setup..."),
                     QMessageBox::Ok, m_window);
     box.exec();
 }
@@ -92,16 +93,23 @@ void PrintCommands::printPreview()
 
     QPrintPreviewDialog dlg(printer.get(), m_window);
     dlg.setObjectName(QStringLiteral("printPreviewDialog"));
-    dlg.setWindowTitle(QStringLiteral("Quillet - Print Preview"));
+    dlg.setWindowTitle(tr("Quillet - Print Preview"));
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
         PrinterDevice device(*target);
         NoPrintProgress none;
         printLines(lines, caption, m_options.print, &device, none);
     });
     bool printAfter = false;
+    // Qt's own actions are told by their texts, in the language Qt speaks
+    // (Qt's translation, not the program's: the names are not literals here).
+    const char* const qtContext = "QPrintPreviewDialog";
+    const char* const qtPrint = "Print";
+    const char* const qtPageSetup = "Page setup";
+    const QString printText = QCoreApplication::translate(qtContext, qtPrint);
+    const QString pageSetupText = QCoreApplication::translate(qtContext, qtPageSetup);
     for (QAction* a : dlg.findChildren<QAction*>()) {
         const QString text = a->text();
-        if (text == QLatin1String("Print")) {
+        if (text == printText) {
             // The ordinary job, with its progress window, after the preview has closed.
             a->setObjectName(QStringLiteral("previewPrintAction"));
             disconnect(a, &QAction::triggered, &dlg, nullptr);
@@ -109,7 +117,7 @@ void PrintCommands::printPreview()
                 printAfter = true;
                 dlg.accept();
             });
-        } else if (text == QLatin1String("Page setup")) {
+        } else if (text == pageSetupText) {
             // Paper and margins come from Printer Setup and Page Setup.
             a->setVisible(false);
         }

@@ -75,7 +75,7 @@ void TreeCommands::newNote()
         return; // a read-only notebook's tree and files stay as they are
     m_tree->endCaptionEdit();
     m_tree->setFocus();
-    NoteNode* node = m_session->addNote(m_tree->selected(), "New Folder");
+    NoteNode* node = m_session->addNote(m_tree->selected(), screenToBytes(tr("New Folder")));
     for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
         p->setExpanded(true);
     m_tree->scrollToItem(node);
@@ -106,7 +106,7 @@ void TreeCommands::captionEdited(NoteNode* node, const QString& text)
     // Cut to what the tree file can hold: the edit line already keeps to it.
     std::string caption = text == bytesToScreen(node->caption()) ? node->caption() : capCaption(screenToBytes(text));
     if (caption.empty())
-        caption = "New Folder";
+        caption = screenToBytes(tr("New Folder"));
     node->setCaption(caption);
     // The node is not selected only when the edit was confirmed by selecting
     // another node: the tree commits the edit once the selection has moved, and
@@ -157,9 +157,9 @@ void TreeCommands::deleteNote()
         return;
     QuestionBox box(m_window);
     box.m_host = m_window;
-    box.setWindowTitle(QStringLiteral("Quillet - Delete"));
-    box.m_question->setText(QStringLiteral("Delete file \"") + bytesToScreen(n->caption())
-                            + (n->childCount() > 0 ? QStringLiteral("\" and all files inside it?") : QStringLiteral("\"?")));
+    box.setWindowTitle(tr("Quillet - Delete"));
+    box.m_question->setText((n->childCount() > 0 ? tr("Delete file \"%1\" and all files inside it?") : tr("Delete file \"%1\"?"))
+                                .arg(bytesToScreen(n->caption())));
     if (box.exec() != 1 || m_session->closing() || m_tree->selected() != n)
         return;
     removeNode(n);

@@ -1,5 +1,6 @@
 #include "ui/print/PrinterDevice.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -176,7 +177,7 @@ bool PrinterDevice::startDoc(const QString& docName)
     if (m_inDoc)
         return false;
     if (m_printer->outputFormat() == QPrinter::PdfFormat && m_printer->outputFileName().isEmpty()) {
-        m_error = QStringLiteral("No file was chosen for the PDF output.");
+        m_error = QCoreApplication::translate("PrinterDevice", "No file was chosen for the PDF output.");
         return false;
     }
     m_printer->setDocName(docName);
@@ -199,14 +200,15 @@ QString PrinterDevice::outputFailure() const
         const QString file = m_printer->outputFileName();
         const bool existed = QFile::exists(file);
         QFile probe(file);
-        QString reason = QStringLiteral("the output failed");
+        QString reason = QCoreApplication::translate("PrinterDevice", "the output failed");
         if (!probe.open(QIODevice::Append))
             reason = probe.errorString();
         else if (!existed)
             probe.remove();
-        return QStringLiteral("Cannot write the PDF file %1: %2.").arg(file, reason);
+        return QCoreApplication::translate("PrinterDevice", "Cannot write the PDF file %1: %2.").arg(file, reason);
     }
-    return QStringLiteral("The printer %1 could not print the document.").arg(m_printer->printerName());
+    return QCoreApplication::translate("PrinterDevice", "The printer %1 could not print the document.")
+        .arg(m_printer->printerName());
 }
 
 bool PrinterDevice::endDoc()
@@ -307,14 +309,14 @@ bool choosePrinter(bool showDialog, QWidget* owner)
     if (keptPrinter)
         applyChoice(*keptPrinter, p);
     PrinterSetupDialog dlg(&p, owner, keptPrinter);
-    dlg.setWindowTitle(QStringLiteral("Quillet - Printer Setup"));
+    dlg.setWindowTitle(QCoreApplication::translate("PrinterDevice", "Quillet - Printer Setup"));
     // Setup only: the printer, a PDF file, the paper and its orientation; no
     // page range, the job prints the whole note.
     dlg.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     // The dialog chooses, it does not print.
     if (auto* box = dlg.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
-            ok->setText(QStringLiteral("OK"));
+            ok->setText(QCoreApplication::translate("PrinterDevice", "OK"));
     if (dlg.exec() != QDialog::Accepted)
         return false;
     keptPrinter = choiceFrom(p);
