@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QWidget>
 #include <QFontDatabase>
@@ -39,8 +42,19 @@ bool frameKnown(const QWidget* w)
 
 QMargins frameMargins(const QWidget* w)
 {
-    if (frameKnown(w))
-        return marginsBetween(w->frameGeometry(), w->geometry());
+    // A window manager frames windows of a kind alike: one fixed in size has
+    // no handle to resize it by, so its frame is lower than its owner's.
+    static QMargins lastFixed, lastSizable;
+    const bool fixed = w->minimumSize() == w->maximumSize();
+    QMargins& last = fixed ? lastFixed : lastSizable;
+    if (frameKnown(w)) {
+        const QMargins m = marginsBetween(w->frameGeometry(), w->geometry());
+        if (w->parentWidget())
+            last = m;
+        return m;
+    }
+    if (!last.isNull() && w->parentWidget())
+        return last;
     const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     if (!owner || !frameKnown(owner))
         return {};
@@ -108,12 +122,112 @@ void centreOverOwner(QWidget* dlg, const QWidget* owner)
     moveFrameTo(dlg, {centreOver(o.left(), o.width(), d.width()), centreOver(o.top(), o.height(), d.height())});
 }
 
+void centreOverOwnerAsFramed(QWidget* dlg, const QWidget* owner)
+{
+    centreOverOwner(dlg, owner);
+    QPointer<const QWidget> o(owner);
+    whenFramed(dlg, [dlg, o] {
+        if (o)
+            centreOverOwner(dlg, o);
+    });
+}
+
 void keepOnDesktop(QWidget* w)
 {
     const QRect f = outerGeometry(w);
     int32_t left = f.left(), top = f.top();
     fitWindowToDesktop(left, top, f.width(), f.height(), virtualDesktop());
     moveFrameTo(w, {left, top});
+}
+
+namespace {
+
+// The buttons of a dialog's frame are asked for by its flags, which every
+// window manager reads. Under X, though, window managers such as openbox keep
+// offering minimising for every dialog whatever its hints ask (and
+// maximising for one that can be resized), and minimising a modal box
+// iconifies its owner with it; they offer neither only for a torn-off
+// toolbar. So under X each dialog is typed as a toolbar first, and as a dialog
+// after it for window managers that do not know that type. The type is taken
+// from Qt's window property whenever the flags reach the X window, which is
+// done here once more, after the window is made and before it is mapped.
+//
+// Where a window manager still lets a modal box or the window it blocks be
+// minimised alone, the one that comes back brings the other: a blocked window
+// without its box, or a box without its window, would leave the user stuck.
+class DialogFrames : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && !static_cast<QShowEvent*>(e)->spontaneous()) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            // The print preview is a window to look at pages in, sized at will.
+            if (dialog && dialog->isWindow() && !qobject_cast<QPrintPreviewDialog*>(dialog))
+                offerOnlyClosing(dialog->windowHandle());
+        } else if (e->type() == QEvent::WindowStateChange) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+            if (widget && widget->isWindow() && (change->oldState() & Qt::WindowMinimized) && !widget->isMinimized())
+                QTimer::singleShot(0, widget, [widget] { bringBackTheOther(widget); });
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    static void offerOnlyClosing(QWindow* window)
+    {
+        if (!window)
+            return;
+        constexpr Qt::WindowFlags frameButtons = Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint;
+        constexpr Qt::WindowFlags closingOnly =
+            Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        const Qt::WindowFlags flags = (window->flags() | closingOnly) & ~frameButtons;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")
+            && !window->property("_q_xcb_wm_window_type").isValid()) {
+            constexpr int x11ToolbarType = 0x08;
+            window->setProperty("_q_xcb_wm_window_type", x11ToolbarType);
+            window->setFlags(flags ^ Qt::WindowContextHelpButtonHint); // a change, so the flags go out
+        }
+        window->setFlags(flags);
+    }
+
+    static void restore(QWidget* w)
+    {
+        if (!w->isMinimized())
+            return;
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+        w->raise();
+    }
+
+    static void bringBackTheOther(QWidget* restored)
+    {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->parentWidget())
+            return;
+        QWidget* owner = box->parentWidget()->window();
+        if (restored == box) {
+            restore(owner);
+            box->raise();
+        } else if (restored == owner) {
+            restore(box);
+            box->activateWindow();
+        }
+    }
+};
+
+} // namespace
+
+void setUpDialogWindows()
+{
+    static QPointer<DialogFrames> installed;
+    if (installed || !qApp)
+        return;
+    installed = new DialogFrames(qApp);
+    qApp->installEventFilter(installed);
 }
 
 QFont dialogFont()

@@ -22,8 +22,10 @@ inline const char* const appTitle = "Quillet";
 DesktopRect virtualDesktop();
 
 // The frame the window manager puts around w. The window manager frames a
-// window only once it is shown, so until then the frame of the window that
-// w belongs to (its owner's window) stands for it.
+// window only once it is shown, so until then the frame it last gave a
+// window of the same kind (a dialog fixed in size, or one that is not)
+// stands for it, or before any the frame of the window that w belongs to
+// (its owner's window).
 QMargins frameMargins(const QWidget* w);
 // w's outer bounds, frame included, with the frame as frameMargins gives it.
 QRect outerGeometry(const QWidget* w);
@@ -41,9 +43,17 @@ void whenFramedOrNever(QWidget* w, std::function<void()> act);
 
 // Places dlg (outer size) centred over owner's outer bounds.
 void centreOverOwner(QWidget* dlg, const QWidget* owner);
+// The same for a dialog about to be shown: centred now, with the frame a
+// dialog is expected to get, and again as soon as its own is known.
+void centreOverOwnerAsFramed(QWidget* dlg, const QWidget* owner);
 
 // Moves a window without resizing it so that its outer bounds lie on the desktop.
 void keepOnDesktop(QWidget* w);
+
+// Every dialog of the program, ours and Qt's alike, offers only closing (no
+// minimising, no maximising), and a modal box and the window it blocks come
+// back together. Installed once on the application, before the first window.
+void setUpDialogWindows();
 
 // The font of every dialog: "MS Sans Serif", 11 pixels high.
 QFont dialogFont();
