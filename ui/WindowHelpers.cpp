@@ -165,8 +165,20 @@ protected:
         if (e->type() == QEvent::Show && !static_cast<QShowEvent*>(e)->spontaneous()) {
             auto* dialog = qobject_cast<QDialog*>(watched);
             // The print preview is a window to look at pages in, sized at will.
-            if (dialog && dialog->isWindow() && !qobject_cast<QPrintPreviewDialog*>(dialog))
+            if (dialog && dialog->isWindow() && !qobject_cast<QPrintPreviewDialog*>(dialog)) {
                 offerOnlyClosing(dialog->windowHandle());
+                // A window manager gives the focus to a new dialog, but not to
+                // a toolbar it does not need to: a box that is not modal asks
+                // for it once shown, so the focus comes back to its window
+                // when it closes, as after any dialog.
+                if (!dialog->isModal() && !dialog->testAttribute(Qt::WA_ShowWithoutActivating)) {
+                    QPointer<QDialog> d(dialog);
+                    whenFramed(dialog, [d] {
+                        if (d && d->isVisible() && !d->isActiveWindow())
+                            d->activateWindow();
+                    });
+                }
+            }
         } else if (e->type() == QEvent::WindowStateChange) {
             auto* widget = qobject_cast<QWidget*>(watched);
             const auto* change = static_cast<QWindowStateChangeEvent*>(e);

@@ -4,6 +4,8 @@
 #include "desktop/Desktop.h"
 
 #include "core/find/FindRules.h"
+#include "core/storage/DataLocations.h"
+#include "core/storage/TreeFile.h"
 
 #include <QDir>
 #include <QThread>
@@ -240,7 +242,8 @@ TEST_F(PrintProgress, IsCentredOverTheWindowAtEveryPrint)
     std::string longNote;
     for (int i = 0; i < 20000; ++i)
         longNote += "A line of the note that is printed, long enough to take its time\r\n";
-    run->dir.write("Text Files/ToDo.txt", longNote);
+    writeTreeFile(locationsFor(run->dir.path()).treePath, {{0, "Long", "Long.txt"}});
+    run->dir.write("Text Files/Long.txt", longNote);
     ASSERT_TRUE(run->start());
     for (int job = 0; job < 20; ++job) {
         SCOPED_TRACE(job);
