@@ -115,6 +115,42 @@ void whenFramedOrNever(QWidget* w, std::function<void()> act)
     waitForFrame(w, std::move(act), frameWaitTries, true);
 }
 
+namespace {
+
+// Waits for the first expose of a window; its picture is painted and handed
+// over while the expose is handled, so act runs after that.
+class ExposeWatch : public QObject {
+public:
+    ExposeWatch(QWidget* w, std::function<void()> act) : QObject(w), m_widget(w), m_act(std::move(act)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, m_widget, std::move(m_act));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<void()> m_act;
+};
+
+} // namespace
+
+void whenShown(QWidget* w, std::function<void()> act)
+{
+    QWindow* window = w->windowHandle();
+    if (!window || window->isExposed()) {
+        QTimer::singleShot(0, w, std::move(act));
+        return;
+    }
+    window->installEventFilter(new ExposeWatch(w, std::move(act)));
+}
+
 void centreOverOwner(QWidget* dlg, const QWidget* owner)
 {
     const QRect o = outerGeometry(owner);

@@ -41,6 +41,11 @@ void whenFramed(QWidget* w, std::function<void()> act);
 // seconds are over.
 void whenFramedOrNever(QWidget* w, std::function<void()> act);
 
+// Calls act once the window system shows w's window: exposed, with its first
+// picture handed over (at once when it is already shown). A Wayland
+// compositor takes requests such as minimising only for a window it shows.
+void whenShown(QWidget* w, std::function<void()> act);
+
 // Places dlg (outer size) centred over owner's outer bounds.
 void centreOverOwner(QWidget* dlg, const QWidget* owner);
 // The same for a dialog about to be shown: centred now, with the frame a
