@@ -229,7 +229,8 @@ TEST_F(Dialogs, TheOptionsErrorBoxOffersOnlyClosing)
 }
 
 // Printing with a print queue of its own: the progress window of each job is
-// centred over the main window exactly, and its Cancel button ends the job.
+// centred over the main window exactly, offers only closing, and ends the job
+// by a click on its Cancel button, not by Esc.
 class PrintProgress : public Dialogs {
 };
 
@@ -254,6 +255,13 @@ TEST_F(PrintProgress, IsCentredOverTheWindowAtEveryPrint)
         expectOnlyClosing(progress->id);
         const QRect frame = desktop.frameGeometry(progress->id);
         EXPECT_EQ(frame, centredOverMain(frame));
+        if (job == 0) {
+            // The keyboard does not cancel: only a click on Cancel does.
+            run->activate(progress->id);
+            run->key(QStringLiteral("Escape"));
+            QThread::msleep(400);
+            EXPECT_TRUE(desktop.isMapped(progress->id)) << "Esc ended the job";
+        }
         // Cancel, 163,49 75x25 in the window.
         run->click(desktop.clientGeometry(progress->id).topLeft() + QPoint(200, 61));
         ASSERT_TRUE(waitUntil([&] { return !desktop.isMapped(progress->id); }, 20000));
