@@ -158,13 +158,42 @@ void centreOverOwner(QWidget* dlg, const QWidget* owner)
     moveFrameTo(dlg, {centreOver(o.left(), o.width(), d.width()), centreOver(o.top(), o.height(), d.height())});
 }
 
+namespace {
+
+constexpr int settleLooks = 20;
+constexpr int settleStep = 50; // ms
+
+void keepPlaced(QPointer<QWidget> w, std::function<QPoint()> place, int looksLeft)
+{
+    if (!w || !w->isVisible())
+        return;
+    const QPoint p = place();
+    if (outerGeometry(w).topLeft() != p)
+        moveFrameTo(w, p);
+    if (looksLeft > 0)
+        QTimer::singleShot(settleStep, w, [w, place = std::move(place), looksLeft]() mutable {
+            keepPlaced(w, std::move(place), looksLeft - 1);
+        });
+}
+
+} // namespace
+
+void placeAsFramed(QWidget* w, std::function<QPoint()> place)
+{
+    moveFrameTo(w, place());
+    QPointer<QWidget> guarded(w);
+    whenFramed(w, [guarded, place = std::move(place)]() mutable { keepPlaced(guarded, std::move(place), settleLooks); });
+}
+
 void centreOverOwnerAsFramed(QWidget* dlg, const QWidget* owner)
 {
-    centreOverOwner(dlg, owner);
     QPointer<const QWidget> o(owner);
-    whenFramed(dlg, [dlg, o] {
-        if (o)
-            centreOverOwner(dlg, o);
+    placeAsFramed(dlg, [dlg, o] {
+        if (!o)
+            return outerGeometry(dlg).topLeft();
+        const QRect r = outerGeometry(o);
+        const QSize d = outerGeometry(dlg).size();
+        return QPoint(centreOver(r.left(), r.width(), d.width()), centreOver(r.top(), r.height(), d.height()));
     });
 }
 

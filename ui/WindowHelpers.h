@@ -48,8 +48,13 @@ void whenShown(QWidget* w, std::function<void()> act);
 
 // Places dlg (outer size) centred over owner's outer bounds.
 void centreOverOwner(QWidget* dlg, const QWidget* owner);
-// The same for a dialog about to be shown: centred now, with the frame a
-// dialog is expected to get, and again as soon as its own is known.
+
+// Places a window being shown with its outer top-left corner at place(): now,
+// with the frame it is expected to get, and again with its own as soon as the
+// window manager has framed it, and once more at each look in the second after
+// that, should a late step of the framing have moved it.
+void placeAsFramed(QWidget* w, std::function<QPoint()> place);
+// The same, centred over owner.
 void centreOverOwnerAsFramed(QWidget* dlg, const QWidget* owner);
 
 // Moves a window without resizing it so that its outer bounds lie on the desktop.
