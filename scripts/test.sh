@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the tests need (the test and CI kit on top of what building
-# Quillet needs), checks that the run command installs none of that kit,
+# Quillet needs) and checks that the run command installs none of that kit;
 # builds everything and runs every test headless; builds the program as the
-# run command does, without a warning;
-# then the crash torture, the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time. Any
-# failure, sanitizer report, fuzzer finding or unsafe path ends it non-zero.
+# run command does, where any warning fails; then the crash torture, the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
+# fuzz target for a bounded time. Any failure, sanitizer report, fuzzer
+# finding or unsafe path ends it non-zero.
 # A widget test that fails under a loaded machine gets one more try (timing
 # of window activation); a real fault fails both.
 # FUZZ_SECONDS (default 60) sets the time of each fuzz run.
