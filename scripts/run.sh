@@ -13,6 +13,18 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # uninstall, whatever a later version installs besides.
 installed_list=.quillet-installed
 
+# Names inside the folder, one a line, without "./" steps; a last line
+# without a line end counts too.
+folder_names() {
+  local dest=$1 f
+  while IFS= read -r f || [ -n "$f" ]; do
+    f=${f//\/.\//\/}
+    case $f in "$dest"/*) f=${f#"$dest"/} ;; esac
+    f=${f#./}
+    case $f in "" | /* | ..* | */..*) ;; *) printf '%s\n' "$f" ;; esac
+  done
+}
+
 uninstall() {
   local dest=$1
   if [ ! -d "$dest" ]; then
@@ -27,15 +39,14 @@ uninstall() {
   fi
   local names=()
   if [ -f "$dest/$installed_list" ]; then
-    mapfile -t names <"$dest/$installed_list"
+    mapfile -t names < <(folder_names "$dest" <"$dest/$installed_list")
   else
     names=(quillet Quillet.hlp)
   fi
   for name in "${names[@]}"; do
-    case $name in "" | /* | *..*) continue ;; esac
     rm -f "$dest/$name"
     # A folder of the install (translations/) goes once empty.
-    [ "${name%/*}" = "$name" ] || (cd "$dest" && rmdir -p --ignore-fail-on-non-empty "${name%/*}")
+    case $name in */*) (cd "$dest" && rmdir -p --ignore-fail-on-non-empty "${name%/*}") || true ;; esac
   done
   rm -f "$dest/$installed_list"
   bash "$here/scripts/install-desktop.sh" --remove "$dest"
@@ -63,10 +74,9 @@ cmake --install "$build" --prefix "$dest" >/dev/null
 # The names installed now, with those of earlier installs.
 {
   [ ! -f "$dest/$installed_list" ] || cat "$dest/$installed_list"
-  while IFS= read -r f; do
-    case $f in "$dest"/*) printf '%s\n' "${f#"$dest"/}" ;; esac
-  done <"$build/install_manifest.txt"
-} | sort -u >"$dest/$installed_list.new"
+  echo
+  cat "$build/install_manifest.txt"
+} | folder_names "$dest" | sort -u >"$dest/$installed_list.new"
 mv "$dest/$installed_list.new" "$dest/$installed_list"
 bash "$here/scripts/install-desktop.sh" "$dest"
 

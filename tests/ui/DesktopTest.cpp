@@ -178,7 +178,8 @@ TEST(Desktop, TheUninstallKeepsTheNotesAndTakesEverythingElse)
         home.write("Other/" + f, "program");
     }
     home.write("Quillet/.quillet-installed", "quillet\nQuillet.hlp\ntranslations/quillet_de.qm\n");
-    home.write("Other/.quillet-installed", "quillet\nQuillet.hlp\ntranslations/quillet_de.qm\n");
+    // As an install into "." lists them, the last line without its line end.
+    home.write("Other/.quillet-installed", "./quillet\n" + home.file("Other/./Quillet.hlp") + "\ntranslations/quillet_de.qm");
     for (const std::string& f : notes)
         home.write("Quillet/" + f, "notes");
     const QString mine = QString::fromStdString(home.file("Quillet")), other = QString::fromStdString(home.file("Other"));
