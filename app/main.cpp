@@ -22,7 +22,6 @@
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QThread>
-#include <QWindow>
 
 #include <algorithm>
 #include <clocale>
@@ -104,6 +103,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     installFontSubstitutes();
+    setUpDialogWindows();
     // The user's language, where Quillet has a translation for it.
     const QString language = installTranslations();
 
@@ -235,17 +235,8 @@ int main(int argc, char** argv)
         } else {
             QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("main", "Quillet - Problem"), bytesToScreen(*problem),
                             QMessageBox::Ok);
-            // No window is left to own it, and an owned box would have no
-            // minimise or maximise box either. Window managers such as openbox
-            // keep minimising for every dialog whatever its hints ask, and drop
-            // it only for a torn-off toolbar: under X the box is typed as one
-            // first (a dialog for those that do not know that type). The type
-            // is taken when the flags reach the window, so it is made first.
-            box.winId();
-            if (QWindow* window = box.windowHandle()) {
-                const int x11ToolbarType = 0x08;
-                window->setProperty("_q_xcb_wm_window_type", x11ToolbarType);
-            }
+            // No window is left to own it; like every dialog it offers only
+            // closing (setUpDialogWindows).
             box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                                | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
             box.exec();

@@ -84,7 +84,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 #                      Liberation Sans, and fontconfig gives the Liberation
 #                      fonts for the Courier New and Arial its windows name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
-# Qt's own dialogs (printing, fonts, the buttons of message boxes) speak the
-# user's language with Qt's translations; without them they stay English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Recommended, since the program runs without them:
+#   qt6-wayland           - Qt's platform for Wayland desktops; without it the
+#                           program runs there through XWayland.
+#   qt6-translations-l10n - Qt's own texts (the font and print dialogs) in the
+#                           user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 include(CPack)

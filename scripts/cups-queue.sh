@@ -16,7 +16,7 @@ lpadmin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 for f in "$cupsd" "$lpadmin" /usr/lib/cups/backend/cups-pdf "$ppd"; do
   if [ ! -e "$f" ]; then
-    echo "cups-queue: $f is missing (scripts/install-deps.sh installs it)" >&2
+    echo "cups-queue: $f is missing (scripts/install-deps.sh --test installs it)" >&2
     exit 2
   fi
 done

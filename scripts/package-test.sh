@@ -24,7 +24,10 @@ fail() {
 
 deb=$(bash "$here/scripts/package.sh" "$build" | tail -n 1)
 echo "-- package: $deb"
-dpkg-deb --field "$deb" Package Version Architecture Depends Section Priority Maintainer
+dpkg-deb --field "$deb" Package Version Architecture Depends Recommends Section Priority Maintainer
+for p in qt6-wayland qt6-translations-l10n; do
+  dpkg-deb --field "$deb" Recommends | tr ',' '\n' | grep -qx " *$p *" || fail "the package does not recommend $p"
+done
 
 work=$(mktemp -d)
 home=""

@@ -6,7 +6,7 @@
 # configured (as scripts/test.sh passes its build/) is reused as it is, so
 # nothing is compiled twice; only its install layout is switched to the
 # package's while packing. The package is left in BUILD_FOLDER/deb/.
-# Needs cmake, g++, Qt 6 and dpkg-dev (for dpkg-shlibdeps): scripts/install-deps.sh.
+# Needs cmake, g++, Qt 6 and dpkg-dev (for dpkg-shlibdeps): scripts/install-deps.sh --package.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$here/build-package}")

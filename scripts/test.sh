@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything and runs every test headless;
-# then the crash torture, the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time. Any
-# failure, sanitizer report, fuzzer finding or unsafe path ends it non-zero.
+# Installs what the tests need (the test and CI kit on top of what building
+# Quillet needs) and checks that the run command installs none of that kit;
+# builds everything and runs every test headless; builds the program as the
+# run command does, where any warning fails; then the crash torture, the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
+# fuzz target for a bounded time. Any failure, sanitizer report, fuzzer
+# finding or unsafe path ends it non-zero.
 # A widget test that fails under a loaded machine gets one more try (timing
 # of window activation); a real fault fails both.
 # FUZZ_SECONDS (default 60) sets the time of each fuzz run.
@@ -21,8 +24,9 @@ step() {
   echo "=================================================================="
 }
 
-step "1/6 install packages"
-bash "$here/scripts/install-deps.sh"
+step "1/6 install packages, and check that the run command would install no test tool"
+bash "$here/scripts/install-deps.sh" --test
+bash "$here/scripts/check-deps.sh"
 
 step "2/6 build and run every test"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -39,6 +43,11 @@ bash "$here/scripts/cups-queue.sh" ctest --test-dir "$here/build" --output-on-fa
 step "2/6 (package) the Debian package from build/: lintian, appstream, installed, started as nobody, removed"
 # Packs the program step 2 built, so nothing is compiled again.
 bash "$here/scripts/package-test.sh" "$here/build"
+
+step "2/6 (release) the program built as the run command builds it: Release, no tests, no warning"
+cmake -S "$here" -B "$here/build-release-check" -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$here/build-release-check" -j"$jobs" --target quillet
 
 step "3/6 crash torture: saves killed with SIGKILL at random moments"
 "$here/build/tests/quillet_core_tests" --gtest_filter='CrashTorture.*'

@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
+#include <QPrintPreviewDialog>
+#include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 #include <QScreen>
 #include <QWidget>
 #include <QFontDatabase>
@@ -45,8 +48,19 @@ bool frameKnown(const QWidget* w)
 
 QMargins frameMargins(const QWidget* w)
 {
-    if (frameKnown(w))
-        return marginsBetween(w->frameGeometry(), w->geometry());
+    // A window manager frames windows of a kind alike: one fixed in size has
+    // no handle to resize it by, so its frame is lower than its owner's.
+    static QMargins lastFixed, lastSizable;
+    const bool fixed = w->minimumSize() == w->maximumSize();
+    QMargins& last = fixed ? lastFixed : lastSizable;
+    if (frameKnown(w)) {
+        const QMargins m = marginsBetween(w->frameGeometry(), w->geometry());
+        if (w->parentWidget())
+            last = m;
+        return m;
+    }
+    if (!last.isNull() && w->parentWidget())
+        return last;
     const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     if (!owner || !frameKnown(owner))
         return {};
@@ -107,11 +121,86 @@ void whenFramedOrNever(QWidget* w, std::function<void()> act)
     waitForFrame(w, std::move(act), frameWaitTries, true);
 }
 
+namespace {
+
+// Waits for the first expose of a window; its picture is painted and handed
+// over while the expose is handled, so act runs after that.
+class ExposeWatch : public QObject {
+public:
+    ExposeWatch(QWidget* w, std::function<void()> act) : QObject(w), m_widget(w), m_act(std::move(act)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, m_widget, std::move(m_act));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<void()> m_act;
+};
+
+} // namespace
+
+void whenShown(QWidget* w, std::function<void()> act)
+{
+    QWindow* window = w->windowHandle();
+    if (!window || window->isExposed()) {
+        QTimer::singleShot(0, w, std::move(act));
+        return;
+    }
+    window->installEventFilter(new ExposeWatch(w, std::move(act)));
+}
+
 void centreOverOwner(QWidget* dlg, const QWidget* owner)
 {
     const QRect o = outerGeometry(owner);
     const QSize d = outerGeometry(dlg).size();
     moveFrameTo(dlg, {centreOver(o.left(), o.width(), d.width()), centreOver(o.top(), o.height(), d.height())});
+}
+
+namespace {
+
+constexpr int settleLooks = 20;
+constexpr int settleStep = 50; // ms
+
+void keepPlaced(QPointer<QWidget> w, std::function<QPoint()> place, int looksLeft)
+{
+    if (!w || !w->isVisible())
+        return;
+    const QPoint p = place();
+    if (outerGeometry(w).topLeft() != p)
+        moveFrameTo(w, p);
+    if (looksLeft > 0)
+        QTimer::singleShot(settleStep, w, [w, place = std::move(place), looksLeft]() mutable {
+            keepPlaced(w, std::move(place), looksLeft - 1);
+        });
+}
+
+} // namespace
+
+void placeAsFramed(QWidget* w, std::function<QPoint()> place)
+{
+    moveFrameTo(w, place());
+    QPointer<QWidget> guarded(w);
+    whenFramed(w, [guarded, place = std::move(place)]() mutable { keepPlaced(guarded, std::move(place), settleLooks); });
+}
+
+void centreOverOwnerAsFramed(QWidget* dlg, const QWidget* owner)
+{
+    QPointer<const QWidget> o(owner);
+    placeAsFramed(dlg, [dlg, o] {
+        if (!o)
+            return outerGeometry(dlg).topLeft();
+        const QRect r = outerGeometry(o);
+        const QSize d = outerGeometry(dlg).size();
+        return QPoint(centreOver(r.left(), r.width(), d.width()), centreOver(r.top(), r.height(), d.height()));
+    });
 }
 
 void keepOnDesktop(QWidget* w)
@@ -120,6 +209,108 @@ void keepOnDesktop(QWidget* w)
     int32_t left = f.left(), top = f.top();
     fitWindowToDesktop(left, top, f.width(), f.height(), virtualDesktop());
     moveFrameTo(w, {left, top});
+}
+
+namespace {
+
+// The buttons of a dialog's frame are asked for by its flags, which every
+// window manager reads. Under X, though, window managers such as openbox keep
+// offering minimising for every dialog whatever its hints ask (and
+// maximising for one that can be resized), and minimising a modal box
+// iconifies its owner with it; they offer neither only for a torn-off
+// toolbar. So under X each dialog is typed as a toolbar first, and as a dialog
+// after it for window managers that do not know that type. The type is taken
+// from Qt's window property whenever the flags reach the X window, which is
+// done here once more, after the window is made and before it is mapped.
+//
+// Where a window manager still lets a modal box or the window it blocks be
+// minimised alone, the one that comes back brings the other: a blocked window
+// without its box, or a box without its window, would leave the user stuck.
+class DialogFrames : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && !static_cast<QShowEvent*>(e)->spontaneous()) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            // The print preview is a window to look at pages in, sized at will.
+            if (dialog && dialog->isWindow() && !qobject_cast<QPrintPreviewDialog*>(dialog)) {
+                offerOnlyClosing(dialog->windowHandle());
+                // A window manager gives the focus to a new dialog, but not to
+                // a toolbar it does not need to: a box that is not modal asks
+                // for it once shown, so the focus comes back to its window
+                // when it closes, as after any dialog.
+                if (!dialog->isModal() && !dialog->testAttribute(Qt::WA_ShowWithoutActivating)) {
+                    QPointer<QDialog> d(dialog);
+                    whenFramed(dialog, [d] {
+                        if (d && d->isVisible() && !d->isActiveWindow())
+                            d->activateWindow();
+                    });
+                }
+            }
+        } else if (e->type() == QEvent::WindowStateChange) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            const auto* change = static_cast<QWindowStateChangeEvent*>(e);
+            if (widget && widget->isWindow() && (change->oldState() & Qt::WindowMinimized) && !widget->isMinimized())
+                QTimer::singleShot(0, widget, [widget] { bringBackTheOther(widget); });
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    static void offerOnlyClosing(QWindow* window)
+    {
+        if (!window)
+            return;
+        constexpr Qt::WindowFlags frameButtons = Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint;
+        constexpr Qt::WindowFlags closingOnly =
+            Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        const Qt::WindowFlags flags = (window->flags() | closingOnly) & ~frameButtons;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")
+            && !window->property("_q_xcb_wm_window_type").isValid()) {
+            constexpr int x11ToolbarType = 0x08;
+            window->setProperty("_q_xcb_wm_window_type", x11ToolbarType);
+            window->setFlags(flags ^ Qt::WindowContextHelpButtonHint); // a change, so the flags go out
+        }
+        window->setFlags(flags);
+    }
+
+    static void restore(QWidget* w)
+    {
+        if (!w->isMinimized())
+            return;
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+        w->raise();
+    }
+
+    static void bringBackTheOther(QWidget* restored)
+    {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->parentWidget())
+            return;
+        QWidget* owner = box->parentWidget()->window();
+        if (restored == box) {
+            restore(owner);
+            box->raise();
+        } else if (restored == owner) {
+            restore(box);
+            box->activateWindow();
+        }
+    }
+};
+
+} // namespace
+
+void setUpDialogWindows()
+{
+    static QPointer<DialogFrames> installed;
+    if (installed || !qApp)
+        return;
+    installed = new DialogFrames(qApp);
+    qApp->installEventFilter(installed);
 }
 
 QFont dialogFont()

@@ -22,8 +22,10 @@ inline const char* const appTitle = "Quillet";
 DesktopRect virtualDesktop();
 
 // The frame the window manager puts around w. The window manager frames a
-// window only once it is shown, so until then the frame of the window that
-// w belongs to (its owner's window) stands for it.
+// window only once it is shown, so until then the frame it last gave a
+// window of the same kind (a dialog fixed in size, or one that is not)
+// stands for it, or before any the frame of the window that w belongs to
+// (its owner's window).
 QMargins frameMargins(const QWidget* w);
 // w's outer bounds, frame included, with the frame as frameMargins gives it.
 QRect outerGeometry(const QWidget* w);
@@ -39,11 +41,29 @@ void whenFramed(QWidget* w, std::function<void()> act);
 // seconds are over.
 void whenFramedOrNever(QWidget* w, std::function<void()> act);
 
+// Calls act once the window system shows w's window: exposed, with its first
+// picture handed over (at once when it is already shown). A Wayland
+// compositor takes requests such as minimising only for a window it shows.
+void whenShown(QWidget* w, std::function<void()> act);
+
 // Places dlg (outer size) centred over owner's outer bounds.
 void centreOverOwner(QWidget* dlg, const QWidget* owner);
 
+// Places a window being shown with its outer top-left corner at place(): now,
+// with the frame it is expected to get, and again with its own as soon as the
+// window manager has framed it, and once more at each look in the second after
+// that, should a late step of the framing have moved it.
+void placeAsFramed(QWidget* w, std::function<QPoint()> place);
+// The same, centred over owner.
+void centreOverOwnerAsFramed(QWidget* dlg, const QWidget* owner);
+
 // Moves a window without resizing it so that its outer bounds lie on the desktop.
 void keepOnDesktop(QWidget* w);
+
+// Every dialog of the program, ours and Qt's alike, offers only closing (no
+// minimising, no maximising), and a modal box and the window it blocks come
+// back together. Installed once on the application, before the first window.
+void setUpDialogWindows();
 
 // The font of every dialog: "MS Sans Serif", 11 pixels high.
 QFont dialogFont();

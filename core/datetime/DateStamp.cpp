@@ -139,7 +139,7 @@ void StampWriter::dropSplitCharacter(unsigned char firstDropped)
             continue;
         const std::size_t len = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
         if (len > back)
-            out.resize(n - back);
+            out.erase(n - back); // only ever shortens the stamp
         return;
     }
 }

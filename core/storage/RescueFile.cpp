@@ -136,7 +136,12 @@ std::string rescueBytes(const std::string& programDir, const std::string& what, 
     std::string path;
     int fd = -1;
     for (int n = 1; fd == -1; ++n) {
-        path = base + (n == 1 ? std::string() : "_" + std::to_string(n)) + extension;
+        path = base;
+        if (n > 1) {
+            path += '_';
+            path += std::to_string(n);
+        }
+        path += extension;
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd == -1 && (errno != EEXIST || n == 100))
             fail(path, errno);

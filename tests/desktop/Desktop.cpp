@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -33,8 +34,7 @@ void stopProcess(QProcess& p)
     }
 }
 
-// An XWD file (xwd -root) of a depth 24 screen: 32 bits per pixel, or 24 as
-// some servers hand the image to xwd.
+// An XWD file of 24 or 32 bits per pixel, as Xvfb at depth 24 gives it.
 QImage imageFromXwd(const QByteArray& data)
 {
     auto field = [&data](int i) -> quint32 {
@@ -46,18 +46,20 @@ QImage imageFromXwd(const QByteArray& data)
     const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
                   bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
     const qint64 start = qint64(headerSize) + qint64(colours) * 12;
-    const quint32 bytesPerPixel = bitsPerPixel / 8;
-    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || qint64(bytesPerPixel) * width > bytesPerLine
+    if ((bitsPerPixel != 32 && bitsPerPixel != 24) || qint64(bitsPerPixel / 8) * width > bytesPerLine
         || start + qint64(bytesPerLine) * height > data.size())
         return {};
+    const quint32 bytesPerPixel = bitsPerPixel / 8;
     QImage image(int(width), int(height), QImage::Format_RGB32);
     for (quint32 y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const unsigned char*>(data.constData()) + start + qint64(y) * bytesPerLine;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
         for (quint32 x = 0; x < width; ++x) {
             const unsigned char* p = row + bytesPerPixel * x;
-            out[x] = byteOrder == 0 ? qRgb(p[2], p[1], p[0])
-                                    : qRgb(p[bytesPerPixel - 3], p[bytesPerPixel - 2], p[bytesPerPixel - 1]);
+            if (bytesPerPixel == 4)
+                out[x] = byteOrder == 0 ? qRgb(p[2], p[1], p[0]) : qRgb(p[1], p[2], p[3]);
+            else
+                out[x] = byteOrder == 0 ? qRgb(p[2], p[1], p[0]) : qRgb(p[0], p[1], p[2]);
         }
     }
     return image;
@@ -308,6 +310,97 @@ QImage Desktop::screenshot() const
     if (!p.waitForFinished(10000))
         return {};
     return imageFromXwd(p.readAllStandardOutput());
+}
+
+QString Desktop::frameOf(const QString& id) const
+{
+    const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), id});
+    const auto m = QRegularExpression(QStringLiteral("Parent window id: 0x([0-9a-f]+)")).match(tree);
+    return m.hasMatch() ? QString::number(m.captured(1).toULongLong(nullptr, 16)) : QString();
+}
+
+QImage Desktop::titleBar(const QString& id) const
+{
+    const QStringList extents = property(id, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    const QString frame = frameOf(id);
+    if (extents.size() != 4 || frame.isEmpty())
+        return {};
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(QStringLiteral("xwd"), {QStringLiteral("-id"), frame, QStringLiteral("-silent")});
+    if (!p.waitForFinished(10000))
+        return {};
+    const QImage image = imageFromXwd(p.readAllStandardOutput());
+    return image.copy(0, 0, image.width(), extents[2].toInt());
+}
+
+namespace {
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+} // namespace
+
+QImage titleText(const QImage& titleBar)
+{
+    // A title bar's background changes from row to row only; what differs
+    // from the colour most of a row has is drawn on it. The frame's edge rows
+    // are left out.
+    const int w = titleBar.width(), h = titleBar.height();
+    std::vector<bool> ink(size_t(std::max(w, 0)), false);
+    for (int y = 2; y < h - 2; ++y) {
+        QHash<QRgb, int> counts;
+        for (int x = 0; x < w; ++x)
+            ++counts[titleBar.pixel(x, y)];
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most)
+                most = it.value(), background = it.key();
+        for (int x = 2; x < w - 2; ++x)
+            if (!near(titleBar.pixel(x, y), background, 40))
+                ink[size_t(x)] = true;
+    }
+    // Runs of ink joined over gaps narrower than a word's blank and a half;
+    // the title is the run in the middle of a wide bar, the icon and the
+    // buttons at its ends.
+    const int joined = std::max(6, h / 3);
+    int bestLeft = 0, bestWidth = 0, bestDistance = w;
+    for (int x = 0; x < w;) {
+        if (!ink[size_t(x)]) {
+            ++x;
+            continue;
+        }
+        int right = x, gap = 0;
+        for (int i = x; i < w && gap <= joined; ++i) {
+            gap = ink[size_t(i)] ? 0 : gap + 1;
+            if (ink[size_t(i)])
+                right = i;
+        }
+        const int distance = std::abs((x + right) / 2 - w / 2);
+        if (distance < bestDistance)
+            bestLeft = x, bestWidth = right - x + 1, bestDistance = distance;
+        x = right + 1;
+    }
+    return titleBar.copy(bestLeft, 0, bestWidth, h);
+}
+
+bool showsText(const QImage& titleBar, const QImage& text)
+{
+    if (text.isNull() || titleBar.height() != text.height())
+        return false;
+    for (int left = 0; left + text.width() <= titleBar.width(); ++left) {
+        bool same = true;
+        for (int y = 2; same && y < text.height() - 2; ++y)
+            for (int x = 0; same && x < text.width(); ++x)
+                same = near(titleBar.pixel(left + x, y), text.pixel(x, y), 24);
+        if (same)
+            return true;
+    }
+    return false;
 }
 
 QuilletRun::QuilletRun(Desktop& desktop) : m_desktop(desktop)

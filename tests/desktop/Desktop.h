@@ -76,6 +76,10 @@ public:
     bool isMapped(const QString& id) const;
     // The whole screen as the X server shows it.
     QImage screenshot() const;
+    // The window manager's frame around a program's window: its id, and its
+    // title bar as drawn.
+    QString frameOf(const QString& id) const;
+    QImage titleBar(const QString& id) const;
 
 private:
     QSize m_screen;
@@ -126,6 +130,13 @@ private:
     QProcess m_process;
     QString m_main;
 };
+
+// The title's text as a wide title bar shows it: the run of columns in its
+// middle that differ from their rows' background (letters, and the gaps
+// within and between words), cut out with its rows.
+QImage titleText(const QImage& titleBar);
+// Whether the title bar holds that text exactly, at some place in its row.
+bool showsText(const QImage& titleBar, const QImage& text);
 
 // The main window's outer bounds as the program folder's zoptions.dat has them
 // (empty when it cannot be read).

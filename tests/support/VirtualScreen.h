@@ -22,7 +22,7 @@ public:
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-            m_reason = "Xvfb and xdotool are needed to type into the program (scripts/install-deps.sh)";
+            m_reason = "Xvfb and xdotool are needed to type into the program (scripts/install-deps.sh --test)";
             return;
         }
         int p[2];

@@ -170,6 +170,41 @@ private:
     QByteArray m_old;
 };
 
+// The box's navy and teal where they read on its face; a dark colour scheme
+// gives its own text and link colours instead, and every line stays readable.
+TEST(AboutColours, TheBoxsOwnInALightSchemeTheSchemesInADarkOne)
+{
+    QPalette dark;
+    for (const QPalette::ColorRole face : {QPalette::Window, QPalette::Button, QPalette::Base})
+        dark.setColor(face, QColor(0x35, 0x35, 0x35));
+    for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(text, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Link, QColor(0x2a, 0x82, 0xda));
+    QPalette light = QApplication::palette();
+    light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    light.setColor(QPalette::Button, QColor(0xd4, 0xd0, 0xc8)); // the classic face, where teal just reads
+    const QPalette before = QApplication::palette();
+    const struct {
+        const char* name;
+        QPalette palette;
+        QColor lines, link; // of the name and version, of the publisher and the link
+    } schemes[] = {
+        {"light", light, navy, teal},
+        {"dark", dark, QColor(0xf0, 0xf0, 0xf0), QColor(0x2a, 0x82, 0xda)},
+    };
+    for (const auto& scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.palette);
+        QWidget owner;
+        AboutBox box(&owner, "file:///home/u/Quillet/");
+        for (QLabel* l : {box.m_productName, box.m_freewareLabel, box.m_versionLabel, box.m_noticeLabel})
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), scheme.lines) << l->objectName().toStdString();
+        for (QLabel* l : {box.m_publisherLine1, box.m_publisherLine2, box.m_link})
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), scheme.link) << l->objectName().toStdString();
+    }
+    QApplication::setPalette(before);
+}
+
 TEST(AboutLink, StartsTheOpenerOnceWithTheAddressAndKeepsItForTheRun)
 {
     // A stand-in for the desktop's opener: it notes its own path and its

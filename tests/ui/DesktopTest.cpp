@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 const int iconSizes[] = {16, 32, 48, 64, 128};
@@ -92,6 +96,31 @@ QMap<QString, QString> readEntry(const QString& path)
     return keys;
 }
 
+// Runs one of the scripts with HOME and XDG_DATA_HOME of a scratch home; its
+// exit code, with its error output on failure.
+int runScript(const QString& script, const QStringList& args, const TempDir& home, QString* errors = nullptr)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QString::fromStdString(home.path()).chopped(1));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(home.file("data")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), QStringList{sourceDir() + QStringLiteral("/scripts/") + script} + args);
+    if (!p.waitForFinished(30000))
+        return -1;
+    if (errors)
+        *errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QStringList menuEntries(const TempDir& home)
+{
+    return QDir(QString::fromStdString(home.file("data/applications"))).entryList({QStringLiteral("*.desktop")}, QDir::Files);
+}
+
+// The run command's menu entry is one of its own for each folder: beside the
+// package's entry (quillet.desktop, "Quillet", its notebook in
+// ~/.local/share/Quillet/) it neither hides it nor is hidden by it.
 TEST(Desktop, TheEntryStartsTheInstalledProgramWhateverItsFolderIsCalled)
 {
     const char* folders[] = {"Quillet", "My Notes", "50% done", "a \"quoted\" $HOME `x`", "back\\slash & it's;#(*)",
@@ -100,29 +129,26 @@ TEST(Desktop, TheEntryStartsTheInstalledProgramWhateverItsFolderIsCalled)
         SCOPED_TRACE(folder);
         TempDir home;
         const QString dest = QString::fromStdString(home.path()) + QString::fromUtf8(folder);
-        const QString data = QString::fromStdString(home.path()) + QStringLiteral("data");
         ASSERT_TRUE(QDir().mkpath(dest));
+        QString errors;
+        ASSERT_EQ(runScript(QStringLiteral("install-desktop.sh"), {dest}, home, &errors), 0) << errors.toStdString();
 
-        QProcess install;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-        install.setProcessEnvironment(env);
-        install.start(QStringLiteral("bash"), {sourceDir() + QStringLiteral("/scripts/install-desktop.sh"), dest});
-        ASSERT_TRUE(install.waitForFinished(30000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
-
-        const QString entryPath = data + QStringLiteral("/applications/quillet.desktop");
+        const QStringList entries = menuEntries(home);
+        ASSERT_EQ(entries.size(), 1) << entries.join(' ').toStdString();
+        EXPECT_NE(entries[0], QStringLiteral("quillet.desktop"));
+        const QString entryPath = QString::fromStdString(home.file("data/applications/")) + entries[0];
         const auto entry = readEntry(entryPath);
         const QString program = dest + QStringLiteral("/quillet");
         EXPECT_EQ(execArgs(entry.value(QStringLiteral("Exec"))), QStringList{program})
             << entry.value(QStringLiteral("Exec")).toStdString();
         EXPECT_EQ(unescape(entry.value(QStringLiteral("TryExec"))), program);
         EXPECT_EQ(entry.value(QStringLiteral("Icon")), QStringLiteral("quillet"));
-        EXPECT_EQ(entry.value(QStringLiteral("Name")), QStringLiteral("Quillet"));
+        EXPECT_EQ(unescape(entry.value(QStringLiteral("Name"))),
+                  QStringLiteral("Quillet (~/%1)").arg(QString::fromUtf8(folder)));
 
         for (int size : iconSizes) {
             SCOPED_TRACE(size);
-            const QString installed = data + QStringLiteral("/icons/hicolor/%1x%1/apps/quillet.png").arg(size);
+            const QString installed = QString::fromStdString(home.file("data")) + QStringLiteral("/icons/hicolor/%1x%1/apps/quillet.png").arg(size);
             const QImage icon(installed);
             ASSERT_FALSE(icon.isNull()) << installed.toStdString();
             EXPECT_EQ(icon.size(), QSize(size, size));
@@ -136,6 +162,62 @@ TEST(Desktop, TheEntryStartsTheInstalledProgramWhateverItsFolderIsCalled)
             EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
         }
     }
+}
+
+// Two copies installed by the run command, then taken away one after the
+// other: each takes its program files and its menu entry with it and leaves
+// its notes; the icons go with the last one. An entry an older run command
+// wrote under the package's id goes at the next install.
+TEST(Desktop, TheUninstallKeepsTheNotesAndTakesEverythingElse)
+{
+    TempDir home;
+    const std::vector<std::string> program = {"quillet", "Quillet.hlp", "translations/quillet_de.qm"};
+    const std::vector<std::string> notes = {"ztree.dat", "zoptions.dat", "Text Files/ToDo.txt", ".quillet.lock"};
+    for (const std::string& f : program) {
+        home.write("Quillet/" + f, "program");
+        home.write("Other/" + f, "program");
+    }
+    home.write("Quillet/.quillet-installed", "quillet\nQuillet.hlp\ntranslations/quillet_de.qm\n");
+    // As an install into "." lists them, the last line without its line end.
+    home.write("Other/.quillet-installed", "./quillet\n" + home.file("Other/./Quillet.hlp") + "\ntranslations/quillet_de.qm");
+    for (const std::string& f : notes)
+        home.write("Quillet/" + f, "notes");
+    const QString mine = QString::fromStdString(home.file("Quillet")), other = QString::fromStdString(home.file("Other"));
+    home.write("data/applications/quillet.desktop", "[Desktop Entry]\nName=Quillet\nTryExec=" + home.file("Quillet/quillet") + "\n");
+    ASSERT_EQ(runScript(QStringLiteral("install-desktop.sh"), {mine}, home), 0);
+    ASSERT_EQ(runScript(QStringLiteral("install-desktop.sh"), {other}, home), 0);
+    ASSERT_EQ(menuEntries(home).size(), 2) << menuEntries(home).join(' ').toStdString();
+    const QString icon = QStringLiteral("data/icons/hicolor/48x48/apps/quillet.png");
+
+    {
+        // Not while the program runs there: it holds the notebook's lock.
+        const int fd = ::open(home.file("Quillet/.quillet.lock").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        EXPECT_NE(runScript(QStringLiteral("run.sh"), {QStringLiteral("--uninstall"), mine}, home), 0);
+        ::close(fd);
+        EXPECT_TRUE(home.exists("Quillet/quillet"));
+    }
+
+    QString errors;
+    ASSERT_EQ(runScript(QStringLiteral("run.sh"), {QStringLiteral("--uninstall"), mine}, home, &errors), 0)
+        << errors.toStdString();
+    for (const std::string& f : program)
+        EXPECT_FALSE(home.exists("Quillet/" + f)) << f;
+    EXPECT_FALSE(home.exists("Quillet/.quillet-installed"));
+    for (const std::string& f : notes)
+        EXPECT_EQ(home.read("Quillet/" + f), "notes") << f;
+    ASSERT_EQ(menuEntries(home).size(), 1);
+    EXPECT_EQ(unescape(readEntry(QString::fromStdString(home.file("data/applications/")) + menuEntries(home)[0])
+                           .value(QStringLiteral("TryExec"))),
+              other + QStringLiteral("/quillet"));
+    EXPECT_TRUE(home.exists(icon.toStdString())); // the other copy's entry shows it
+
+    ASSERT_EQ(runScript(QStringLiteral("run.sh"), {QStringLiteral("--uninstall"), other}, home, &errors), 0)
+        << errors.toStdString();
+    EXPECT_TRUE(menuEntries(home).isEmpty());
+    EXPECT_FALSE(home.exists(icon.toStdString()));
+    EXPECT_FALSE(home.exists("Other")); // it held nothing but the program
+    EXPECT_TRUE(home.exists("Quillet/ztree.dat"));
 }
 
 TEST(Desktop, TheInstalledIconsAreTheProgramsOwnPictures)

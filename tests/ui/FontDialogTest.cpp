@@ -1,5 +1,6 @@
 // The font dialog of the Tree Font and Text Font commands and of Page Setup:
-// its Sample box shows text in the font chosen.
+// its Sample box shows text in the font chosen, with room for a line of it.
+// The desktop tests run these again on a real desktop.
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
 
@@ -10,6 +11,8 @@
 
 #include <QAction>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -38,6 +41,7 @@ TEST(FontDialog, TheSampleBoxShowsTextInTheFontOnEveryOpening)
         SCOPED_TRACE(i);
         bool shown = false;
         QString sample, family, current;
+        int room = 0, lineHeight = 0;
         onNextModal([&](QWidget* d) {
             auto* f = qobject_cast<QFontDialog*>(d);
             ASSERT_TRUE(f);
@@ -48,6 +52,9 @@ TEST(FontDialog, TheSampleBoxShowsTextInTheFontOnEveryOpening)
                     shown = g->isVisible() && edit->isVisible();
                     sample = edit->text();
                     family = edit->font().family();
+                    // The line edit's height within its frame.
+                    room = edit->height() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+                    lineHeight = QFontMetrics(edit->font()).height();
                 }
             }
             current = f->currentFont().family();
@@ -57,6 +64,7 @@ TEST(FontDialog, TheSampleBoxShowsTextInTheFontOnEveryOpening)
         EXPECT_TRUE(shown);
         EXPECT_FALSE(sample.isEmpty());
         EXPECT_EQ(family.toStdString(), current.toStdString());
+        EXPECT_GE(room, lineHeight) << "the sample has no room for its text";
     }
     w->forceClose();
 }

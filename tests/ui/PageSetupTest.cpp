@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -147,9 +148,14 @@ TEST_F(PageSetup, LayoutCaptionsAndTabOrder)
     EXPECT_EQ(chain, (std::vector<QWidget*>{d->m_cancelButton, d->m_helpButton, d->m_pickFontButton, d->m_leftEdit, d->m_rightEdit, d->m_topEdit, d->m_bottomEdit,
                                             d->m_unitsBox, d->m_okButton}));
 
-    // Help has no action: the dialog stays open.
+    // Help has no action, and no button is the Cancel button, so Esc has
+    // nothing to press: the dialog stays open.
     d->show();
     d->m_helpButton->click();
+    for (QWidget* focus : {static_cast<QWidget*>(d->m_cancelButton), static_cast<QWidget*>(d->m_leftEdit)}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+    }
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->result(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "core/about/AboutTexts.h"
 #include "core/about/BrowserLauncher.h"
+#include "core/layout/ColourContrast.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/Pictures.h"
 #include "ui/WindowHelpers.h"
@@ -19,6 +20,21 @@ namespace {
 
 const QColor navy(0x00, 0x00, 0x80);
 const QColor teal(0x00, 0x80, 0x80);
+
+// The box's own colour for a text where it reads on the box's face; in a
+// colour scheme where it would not (a dark one), the scheme's colour for such
+// text: the first of roles that reads there.
+QColor readableColour(const QColor& own, const QPalette& pal, std::initializer_list<QPalette::ColorRole> roles)
+{
+    const auto rgb = [](const QColor& c) { return uint32_t(c.rgb() & 0xFFFFFFu); };
+    const QColor face = pal.color(QPalette::Window);
+    if (readableOn(rgb(own), rgb(face)))
+        return own;
+    for (const QPalette::ColorRole role : roles)
+        if (readableOn(rgb(pal.color(role)), rgb(face)))
+            return pal.color(role);
+    return pal.color(QPalette::WindowText);
+}
 
 QFont pixelFont(const char* family, int pixelSize, bool bold = false, bool italic = false, bool underline = false)
 {
@@ -66,6 +82,8 @@ AboutBox::AboutBox(QWidget* owner, std::string address) : QDialog(owner), m_addr
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
+    const QColor navyText = readableColour(navy, pal, {QPalette::WindowText});
+    const QColor tealText = readableColour(teal, pal, {QPalette::Link, QPalette::WindowText});
 
     m_topBevel = makeBevel(this, "topBevel", {4, 5, 156, 91});
 
@@ -76,23 +94,23 @@ AboutBox::AboutBox(QWidget* owner, std::string address) : QDialog(owner), m_addr
     m_icon->setPixmap(loadPixmap(QStringLiteral(":/icons/quillet32.xpm"), m_icon->devicePixelRatioF(), QStringLiteral(":/icons/quillet64.xpm")));
 
     m_productName = makeLabel(this, "productName", QStringLiteral("Quillet"), {54, 12, 0, 0},
-                       pixelFont("MS Sans Serif", 24, true), navy);
+                       pixelFont("MS Sans Serif", 24, true), navyText);
     m_productName->adjustSize(); // sized to its text
     m_freewareLabel = makeLabel(this, "freewareLabel", tr("freeware"), {6, 40, 150, 20},
-                       pixelFont("MS Sans Serif", 16, true), navy, Qt::AlignHCenter);
+                       pixelFont("MS Sans Serif", 16, true), navyText, Qt::AlignHCenter);
     m_versionLabel = makeLabel(this, "versionLabel", tr("version 2.0"), {6, 59, 150, 16},
-                       pixelFont("MS Sans Serif", 13), navy, Qt::AlignHCenter);
+                       pixelFont("MS Sans Serif", 13), navyText, Qt::AlignHCenter);
     m_noticeLabel = makeLabel(this, "noticeLabel", tr(aboutNotice), {6, 77, 150, 17},
-                       pixelFont("MS Sans Serif", 5), navy, Qt::AlignHCenter);
+                       pixelFont("MS Sans Serif", 5), navyText, Qt::AlignHCenter);
 
     m_bottomBevel = makeBevel(this, "bottomBevel", {166, 5, 219, 91});
     m_publisherLine1 = makeLabel(this, "publisherLine1", tr(publisherLine1), {187, 11, 182, 37},
-                       pixelFont("Courier New", 32, false, true), teal);
+                       pixelFont("Courier New", 32, false, true), tealText);
     m_publisherLine2 = makeLabel(this, "publisherLine2", tr(publisherLine2), {195, 42, 182, 39},
-                       pixelFont("Courier New", 32, false, true), teal);
+                       pixelFont("Courier New", 32, false, true), tealText);
 
     m_link = makeLabel(this, "link", QString(), {169, 76, 213, 18}, pixelFont("MS Sans Serif", 11, false, false, true),
-                       teal, Qt::AlignHCenter);
+                       tealText, Qt::AlignHCenter);
     // A long folder path is shortened in the middle for the eye only; the
     // browser always gets the whole address.
     const QString whole = QString::fromStdString(m_address);

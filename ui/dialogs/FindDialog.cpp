@@ -171,11 +171,10 @@ void FindDialog::placeAtFirstShow()
     m_firstShow = false;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    const auto place = [this, screenSize] {
-        moveFrameTo(this, firstFindPlace(outerGeometry(m_main), outerGeometry(this).size(), screenSize));
-    };
-    place();
-    whenFramed(this, place);
+    placeAsFramed(this, [this, screenSize] {
+        return m_main ? firstFindPlace(outerGeometry(m_main), outerGeometry(this).size(), screenSize)
+                      : outerGeometry(this).topLeft();
+    });
 }
 
 void FindDialog::hideEvent(QHideEvent* e)

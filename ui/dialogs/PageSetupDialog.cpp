@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,6 +114,16 @@ PageSetupDialog::PageSetupDialog(QWidget* owner, FontChooser* fonts) : QDialog(o
 
     connect(m_unitsBox, &QComboBox::currentIndexChanged, this, &PageSetupDialog::showMarginsInUnit);
     connect(m_pickFontButton, &QPushButton::clicked, this, &PageSetupDialog::pickFont);
+}
+
+void PageSetupDialog::keyPressEvent(QKeyEvent* e)
+{
+    // No button is the cancel button, so Esc does nothing.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void PageSetupDialog::showFontDescription(const QString& face, int size)

@@ -57,6 +57,9 @@ public:
 
     const PrinterMetrics& metrics() const { return m_metrics; }
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void showFontDescription(const QString& face, int size);
 

@@ -166,7 +166,7 @@ void DialogPrintProgress::open(int total)
     close();
     m_dialog = new PrintProgressDialog(m_owner); // owned by the main window
     if (m_owner)
-        centreOverOwner(m_dialog, m_owner);
+        centreOverOwnerAsFramed(m_dialog, m_owner);
     // A range of 0 to 0 would turn the bar into a busy indicator; an empty
     // note shows an empty bar instead.
     m_dialog->m_progressBar->setRange(0, std::max(total, 1));

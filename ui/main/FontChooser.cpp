@@ -4,11 +4,14 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 FontChooser::FontChooser(QWidget* window) : QObject(window)
 {
@@ -17,9 +20,19 @@ FontChooser::FontChooser(QWidget* window) : QObject(window)
     m_dialog->setOption(QFontDialog::DontUseNativeDialog);
     // No effects section: underline and strike-out are not offered. The sample
     // box stays; the effects box is the one holding check boxes.
-    for (QGroupBox* box : m_dialog->findChildren<QGroupBox*>())
+    for (QGroupBox* box : m_dialog->findChildren<QGroupBox*>()) {
         if (!box->findChildren<QCheckBox*>().isEmpty())
             box->hide();
+        else if (!m_sample)
+            m_sample = box->findChild<QLineEdit*>();
+    }
+    // Qt's dialog lets its layout squeeze the sample to nothing, and with the
+    // effects box gone it does: the sample's line keeps the height of a line
+    // in its font, which follows the font chosen.
+    if (m_sample) {
+        m_sample->installEventFilter(this);
+        makeRoomForSample();
+    }
     if (auto* buttons = m_dialog->findChild<QDialogButtonBox*>()) {
         QPushButton* apply = buttons->addButton(QDialogButtonBox::Apply);
         apply->setObjectName(QStringLiteral("fontApplyButton"));
@@ -28,6 +41,19 @@ FontChooser::FontChooser(QWidget* window) : QObject(window)
                 m_apply(m_dialog->currentFont());
         });
     }
+}
+
+bool FontChooser::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_sample && e->type() == QEvent::FontChange)
+        makeRoomForSample();
+    return QObject::eventFilter(watched, e);
+}
+
+void FontChooser::makeRoomForSample()
+{
+    const int frame = m_sample->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_sample);
+    m_sample->setMinimumHeight(QFontMetrics(m_sample->font()).height() + 2 * frame + 4);
 }
 
 void FontChooser::fillSample()

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QFontDialog;
+class QLineEdit;
 class QWidget;
 
 class FontChooser : public QObject {
@@ -28,10 +29,16 @@ public:
     void setApplyHandler(std::function<void(const QFont&)> handler) { m_apply = std::move(handler); }
     bool hasApplyHandler() const { return bool(m_apply); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     // Puts the sample text back into the dialog's Sample box.
     void fillSample();
+    // Gives the Sample box's line the height of a line in its font.
+    void makeRoomForSample();
 
     QFontDialog* m_dialog;
+    QLineEdit* m_sample = nullptr;
     std::function<void(const QFont&)> m_apply;
 };

@@ -375,10 +375,15 @@ void MainWindow::showEvent(QShowEvent* e)
         move(m_options.windowRect.left, m_options.windowRect.top);
         if (m_minimiseOnShow) {
             m_minimiseOnShow = false;
-            if (m_tray->hidesMinimisedWindow())
-                hide();
-            else
-                setWindowState(windowState() | Qt::WindowMinimized);
+            // A Wayland compositor draws the frame with the window (or Qt
+            // draws it), so the frame is known at once; it takes the minimise
+            // only once it shows the window.
+            whenShown(this, [this] {
+                if (m_tray->hidesMinimisedWindow())
+                    hide();
+                else
+                    setWindowState(windowState() | Qt::WindowMinimized);
+            });
         }
     });
 }

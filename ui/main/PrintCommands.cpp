@@ -35,7 +35,7 @@ void PrintCommands::pageSetup()
 {
     PageSetupDialog dlg(m_window, m_fonts);
     dlg.loadPageSetup(m_options.print);
-    centreOverOwner(&dlg, m_window);
+    centreOverOwnerAsFramed(&dlg, m_window);
     if (dlg.exec() == 1)
         dlg.storePageSetup(m_options.print);
 }
