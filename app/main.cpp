@@ -53,7 +53,8 @@ void tellRescuedText(QWidget* window, const std::vector<std::string>& paths)
         std::fprintf(stderr, "  %s\n", path.c_str());
     }
     if (std::any_of(paths.begin(), paths.end(), isRescuedTree)) {
-        text += QStringLiteral("\n\nThe tree of notes kept then has been taken into this notebook's tree.");
+        text += QStringLiteral("\n\n")
+                + QCoreApplication::translate("main", "The tree of notes kept then has been taken into this notebook's tree.");
         std::fprintf(stderr, "Quillet: the tree of notes kept then has been taken into this notebook's tree.\n");
     }
     std::fflush(stderr);

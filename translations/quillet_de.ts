@@ -386,6 +386,14 @@ Quillet öffnet dieses Notizbuch schreibgeschützt: Nichts darin wird geändert 
         <source>Help</source>
         <translation>Hilfe</translation>
     </message>
+    <message>
+        <source>
+
+The tree of notes could not be saved, so Quillet stays open. Make room or correct the problem, then exit again.</source>
+        <translation>
+
+Der Notizbaum konnte nicht gespeichert werden, deshalb bleibt Quillet geöffnet. Schaffen Sie Platz oder beheben Sie das Problem, und beenden Sie Quillet dann noch einmal.</translation>
+    </message>
 </context>
 <context>
     <name>MarginText</name>
@@ -645,6 +653,24 @@ Um in eine PDF-Datei zu drucken, wählen Sie unter „Drucker einrichten...“ d
         <source>Delete file &quot;%1&quot;?</source>
         <translation>Datei „%1“ löschen?</translation>
     </message>
+    <message>
+        <source>Cannot delete file %1: %2.</source>
+        <translation>Die Datei %1 kann nicht gelöscht werden: %2.</translation>
+    </message>
+    <message>
+        <source>The note &quot;%1&quot; cannot be moved to the trash. Delete it for good?</source>
+        <translation>Die Notiz „%1“ kann nicht in den Papierkorb verschoben werden. Endgültig löschen?</translation>
+    </message>
+    <message>
+        <source>The notes of &quot;%1&quot; cannot be moved to the trash. Delete them for good?</source>
+        <translation>Die Notizen von „%1“ können nicht in den Papierkorb verschoben werden. Endgültig löschen?</translation>
+    </message>
+    <message>
+        <source>
+Their notes stay in the tree.</source>
+        <translation>
+Diese Notizen bleiben im Baum.</translation>
+    </message>
 </context>
 <context>
     <name>TreeFile</name>
@@ -678,6 +704,18 @@ Um in eine PDF-Datei zu drucken, wählen Sie unter „Drucker einrichten...“ d
     <message>
         <source>Quillet - Problem</source>
         <translation>Quillet - Problem</translation>
+    </message>
+    <message>
+        <source>The tree of notes kept then has been taken into this notebook&apos;s tree.</source>
+        <translation>Der damals aufbewahrte Notizbaum wurde in den Baum dieses Notizbuchs übernommen.</translation>
+    </message>
+    <message>
+        <source>The notebook in %1 is open in another Quillet, whose window could not be brought to the front.</source>
+        <translation>Das Notizbuch in %1 ist in einem anderen Quillet geöffnet, dessen Fenster nicht in den Vordergrund geholt werden konnte.</translation>
+    </message>
+    <message>
+        <source>Quillet cannot lock the notebook in %1 (%2), so it cannot make sure that no other Quillet changes it at the same time.</source>
+        <translation>Quillet kann das Notizbuch in %1 nicht sperren (%2) und daher nicht sicherstellen, dass kein anderes Quillet es gleichzeitig ändert.</translation>
     </message>
 </context>
 </TS>

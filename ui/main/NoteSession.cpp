@@ -149,7 +149,8 @@ std::optional<std::string> NoteSession::saveTree()
         // A failed tree save is not shown here; the tree in memory is unaffected.
         if (e.code() == 0)
             return std::string(e.what()); // already the user's message
-        return "Cannot create file " + m_locations.treePath + "\n\n" + std::strerror(e.code()) + ".";
+        return userMessage(QCoreApplication::translate("NoteFile", "Cannot create file %1"), {m_locations.treePath})
+               + "\n\n" + std::strerror(e.code()) + ".";
     }
     return std::nullopt;
 }

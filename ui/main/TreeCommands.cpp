@@ -218,7 +218,7 @@ void TreeCommands::removeNode(NoteNode* node)
         if (forGood) {
             if (::unlink(path.c_str()) == 0)
                 return FileFate::Gone;
-            problems.push_back(tr("Cannot delete file %1: %2.").arg(bytesToScreen(path), QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+            problems.push_back(userMessage(tr("Cannot delete file %1: %2."), {path, std::strerror(errno)}));
             return FileFate::Stays;
         }
         const TrashResult trashed = moveToTrash(path);
@@ -230,9 +230,7 @@ void TreeCommands::removeNode(NoteNode* node)
         case TrashOutcome::CannotRemove:
             break;
         }
-        problems.push_back(tr("Cannot delete file %1: %2.")
-                               .arg(bytesToScreen(path), QString::fromLocal8Bit(std::strerror(trashed.error)))
-                               .toStdString());
+        problems.push_back(userMessage(tr("Cannot delete file %1: %2."), {path, std::strerror(trashed.error)}));
         return FileFate::Stays;
     };
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
