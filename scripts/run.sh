@@ -32,8 +32,8 @@ uninstall() {
     exit 1
   fi
   dest=$(cd "$dest" && pwd)
-  # The program keeps a lock in its notebook while it runs.
-  if [ -e "$dest/.quillet.lock" ] && ! flock -n "$dest/.quillet.lock" true; then
+  # The program holds a lock on its notebook folder while it runs.
+  if ! flock -n "$dest" true; then
     echo "run.sh: Quillet is running in $dest; end it first" >&2
     exit 1
   fi

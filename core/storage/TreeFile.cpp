@@ -222,7 +222,8 @@ std::string fileNameBase(const std::string& caption)
 std::string fileNameBaseWithSuffix(const std::string& name, const std::string& suffix)
 {
     std::string base = fileNameBase(name);
-    const std::string tail = fileNameBase(suffix);
+    std::string tail(1, ' ');
+    tail += fileNameBase(suffix);
     constexpr size_t maxBase = maxFileNameBytes - 20 - 4;
     if (base.size() + tail.size() > maxBase) {
         size_t cut = tail.size() < maxBase ? maxBase - tail.size() : 0;

@@ -75,7 +75,7 @@ constexpr size_t maxFileNameBytes = 255;
 // it still fits in maxFileNameBytes.
 std::string fileNameBase(const std::string& caption);
 
-// The rename rule's base for name followed by suffix (" (changed outside
+// The rename rule's base for name, a blank and suffix ("(changed outside
 // Quillet)"): when the whole is too long, name is cut, never the suffix, which
 // says what the file is.
 std::string fileNameBaseWithSuffix(const std::string& name, const std::string& suffix);

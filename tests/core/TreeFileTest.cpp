@@ -312,9 +312,9 @@ TEST(FileNameRule, BaseFromCaption)
 TEST(FileNameRule, ASuffixSurvivesALongName)
 {
     const std::string suffix = " (changed outside Quillet)";
-    EXPECT_EQ(fileNameBaseWithSuffix("Note", suffix), "Note" + suffix);
+    EXPECT_EQ(fileNameBaseWithSuffix("Note", suffix.substr(1)), "Note" + suffix);
     for (const std::string& name : {std::string(300, 'n'), std::string(120, 'a') + std::string(60, '\xC3') + "\xA9"}) {
-        const std::string base = fileNameBaseWithSuffix(name, suffix);
+        const std::string base = fileNameBaseWithSuffix(name, suffix.substr(1));
         EXPECT_EQ(base.substr(base.size() - suffix.size()), suffix);
         EXPECT_LE(base.size() + 20 + 4, maxFileNameBytes);
         EXPECT_EQ(base.compare(0, 10, name, 0, 10), 0);

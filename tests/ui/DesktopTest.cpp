@@ -172,7 +172,7 @@ TEST(Desktop, TheUninstallKeepsTheNotesAndTakesEverythingElse)
 {
     TempDir home;
     const std::vector<std::string> program = {"quillet", "Quillet.hlp", "translations/quillet_de.qm"};
-    const std::vector<std::string> notes = {"ztree.dat", "zoptions.dat", "Text Files/ToDo.txt", ".quillet.lock"};
+    const std::vector<std::string> notes = {"ztree.dat", "zoptions.dat", "Text Files/ToDo.txt"};
     for (const std::string& f : program) {
         home.write("Quillet/" + f, "program");
         home.write("Other/" + f, "program");
@@ -190,8 +190,8 @@ TEST(Desktop, TheUninstallKeepsTheNotesAndTakesEverythingElse)
     const QString icon = QStringLiteral("data/icons/hicolor/48x48/apps/quillet.png");
 
     {
-        // Not while the program runs there: it holds the notebook's lock.
-        const int fd = ::open(home.file("Quillet/.quillet.lock").c_str(), O_RDWR | O_CLOEXEC);
+        // Not while the program runs there: it holds the notebook folder's lock.
+        const int fd = ::open(home.file("Quillet").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         EXPECT_NE(runScript(QStringLiteral("run.sh"), {QStringLiteral("--uninstall"), mine}, home), 0);
         ::close(fd);

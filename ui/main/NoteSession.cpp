@@ -255,13 +255,13 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
             if (readWholeFile(path, theirs) != 0)
                 throw NoteFileError::cannotOpen(path);
             writeNewNoteFile(m_locations.textFilesPath,
-                             fileNameBaseWithSuffix(name, " " + screenToBytes(tr("(changed outside Quillet)"))), theirs,
+                             fileNameBaseWithSuffix(name, screenToBytes(tr("(changed outside Quillet)"))), theirs,
                              taken);
             if (m_sync)
                 m_sync->noteFilesChanged(); // the copy gets its node in "Found Notes"
         } else {
             writeNewNoteFile(m_locations.textFilesPath,
-                             fileNameBaseWithSuffix(name, " " + screenToBytes(tr("(Quillet's text)"))),
+                             fileNameBaseWithSuffix(name, screenToBytes(tr("(Quillet's text)"))),
                              encodeNote(text, m_noteIsCp1252, m_noteIsUtf16), taken);
             if (m_sync)
                 m_sync->noteFilesChanged();
@@ -336,7 +336,7 @@ void NoteSession::fileChanged(const std::string& path, const std::string& name)
         if (name.empty())
             watchNotebook(); // the folder itself went away or was made again
         if (m_sync)
-            m_sync->noteFilesChanged();
+            m_sync->noteFilesChanged(name);
         if (m_heldNode && !name.empty() && name != m_heldNode->record.fileName)
             return;
     }

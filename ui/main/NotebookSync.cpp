@@ -56,8 +56,21 @@ void NotebookSync::notebookEntryChanged(const std::string& name)
     }
 }
 
-void NotebookSync::noteFilesChanged()
+void NotebookSync::noteFilesChanged(const std::string& name)
 {
+    if (!name.empty()) {
+        if (name[0] == '.')
+            return; // a file being written aside, by Quillet or a sync tool
+        // Only a file that came and no node names, or one a node is kept for
+        // that went, asks for work.
+        if (!m_forFile.count(name)) {
+            if (!pathExists(m_session->locations().textFilesPath + name))
+                return;
+            for (const NoteNode* n : m_tree->nodesInOrder())
+                if (n->record.fileName == name)
+                    return;
+        }
+    }
     m_notesDue = true;
     schedule();
 }

@@ -51,9 +51,11 @@ public:
     void findNotes();
 
     // The watch saw an entry of the notebook folder change, or one of the
-    // notes folder: the work is done once the folders are quiet.
+    // notes folder (name, or empty when anything may have changed): the work
+    // is done once the folders are quiet. A change to a file a node names
+    // (every save of Quillet's own) or to a hidden file asks for none.
     void notebookEntryChanged(const std::string& name);
-    void noteFilesChanged();
+    void noteFilesChanged(const std::string& name = {});
     // Does the work a change asked for now, as the quiet moment would.
     void settleNow();
 
