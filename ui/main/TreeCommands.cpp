@@ -280,15 +280,17 @@ void TreeCommands::removeNode(NoteNode* node)
         if (fate[n] == FileFate::Gone)
             gone.push_back(n);
     m_session->releaseNodes(gone);
+    // A node whose parent goes goes with it: only the tops of what goes are
+    // taken out, each whole while its nodes are whole (the tree moves the
+    // selection then, and the switch it runs must still see the node it leaves).
+    std::vector<NoteNode*> tops;
     for (NoteNode* n : gone) {
-        // Taken out whole while its nodes are whole: the tree moves the
-        // selection then, and the switch it runs must still see the node it
-        // leaves. A node whose parent goes goes with it.
-        const auto parent = n->parent();
-        if (parent && fate[NoteTree::nodeOf(parent)] == FileFate::Gone && inSubtree.count(NoteTree::nodeOf(parent)))
-            continue;
-        const DetachedNode taken(takeNode(m_tree, n));
+        const auto* parent = NoteTree::nodeOf(n->parent());
+        if (!parent || !inSubtree.count(parent) || fate[parent] != FileFate::Gone)
+            tops.push_back(n);
     }
+    for (NoteNode* n : tops)
+        const DetachedNode taken(takeNode(m_tree, n));
     if (gone.size() != subtree.size())
         m_session->saveTree();
     if (!problems.empty()) {
