@@ -264,21 +264,7 @@ void NoteTree::setRows(const std::vector<TreeRow>& rows)
 {
     removeAllNodes();
     clear();
-    // The items are linked up detached and inserted in one call: much faster for
-    // large trees than inserting them one by one into the view.
-    QList<QTreeWidgetItem*> top;
-    std::vector<QTreeWidgetItem*> parents;
-    for (const TreeRow& r : rows) {
-        auto* n = new NoteNode(r.caption, r.fileName); // owned by its parent or the tree below
-        const size_t depth = std::min<size_t>(size_t(std::max(r.depth, 0)), parents.size());
-        parents.resize(depth);
-        if (depth == 0)
-            top.append(n);
-        else
-            parents.back()->addChild(n);
-        parents.push_back(n);
-    }
-    addTopLevelItems(top);
+    reshape(rows); // an empty tree: every node is new, none goes
 }
 
 std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
@@ -292,7 +278,9 @@ std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
         if ((*it)->isExpanded())
             expanded.insert(*it);
     }
-    // Every node taken out and unlinked: one removal from the view.
+    // Every node taken out and unlinked: one removal from the view. The
+    // nodes are linked up detached and inserted in one call, much faster for
+    // large trees than inserting them one by one into the view.
     invisibleRootItem()->takeChildren();
     for (NoteNode* n : old)
         n->takeChildren();

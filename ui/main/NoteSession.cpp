@@ -28,6 +28,7 @@
 #include <ctime>
 #include <unordered_set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -354,7 +355,8 @@ void NoteSession::checkOutsideChange()
         return;
     const std::string path = notePath(m_heldNode);
     watchNote(path);
-    if (stillMatches(path, m_heldFile))
+    // The same file, size and time: nothing to read.
+    if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && m_heldFile.sameStatus(st))
         return;
     const NoteFingerprint disk = noteFingerprint(path);
     // An edited note is asked about at its next save; a removed file leaves

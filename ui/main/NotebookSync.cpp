@@ -140,18 +140,17 @@ NotebookSync::DiskTree NotebookSync::takeDiskTree()
     const TreeMergeResult merged = mergeTrees(
         store.base(), ours, disk.rows, [&](const std::string& name) { return pathExists(textFiles + name); },
         [this](const std::string& name) { return m_namesHeld.count(name) > 0; });
+    std::vector<std::string> keptForFile;
     for (const std::string& name : merged.keptForFile) {
-        if (name == typedInto) {
+        if (name == typedInto)
             changedHere = true;
-            continue;
-        }
-        for (const TreeRow& r : merged.rows)
-            if (r.fileName == name)
-                m_forFile.emplace(name, r.caption);
+        else
+            keptForFile.push_back(name);
     }
     if (merged.rows != ours)
         applyRows(merged.rows);
-    watchLacked(merged.lackedByTheirs);
+    watchForFiles(keptForFile);
+    watchForFiles(merged.lackedByTheirs);
     if (changedHere) {
         // Both sides changed: the merged tree goes in, the tree it replaces
         // is kept beside it.
@@ -174,7 +173,7 @@ void NotebookSync::noteNamesHeld()
         m_namesHeld.insert(r.fileName);
 }
 
-void NotebookSync::watchLacked(const std::vector<std::string>& names)
+void NotebookSync::watchForFiles(const std::vector<std::string>& names)
 {
     if (names.empty())
         return;
@@ -218,7 +217,7 @@ void NotebookSync::mergeConflictCopies()
             applyRows(merged.rows);
             writeMerged(false);
         }
-        watchLacked(merged.lackedByTheirs);
+        watchForFiles(merged.lackedByTheirs);
         // Taken in: the copy goes to the trash, from where it can be had back.
         moveToTrash(dir + name);
     }
@@ -232,8 +231,8 @@ void NotebookSync::mergeRescuedTrees(const std::vector<std::string>& paths)
         const TreeLoad rescued = readTreeFile(path);
         if (rescued.rows.empty())
             continue;
-    // The rescued tree is the newer one: what it changed against the tree
-    // file holds, and nothing whose note file exists is dropped.
+        // The rescued tree is the newer one: what it changed against the
+        // tree file holds, and nothing whose note file exists is dropped.
         const std::vector<TreeRow> ours = m_tree->rows();
         const std::string textFiles = m_session->locations().textFilesPath;
         const TreeMergeResult merged
@@ -300,12 +299,11 @@ void NotebookSync::dropVanishedNodes()
     for (size_t i = 0; i < nodes.size(); ++i)
         if (!drop.count(nodes[i]))
             rows.push_back(all[i]);
-    const bool onDisk = std::any_of(m_session->treeStore().base().begin(), m_session->treeStore().base().end(),
-                                    [&](const TreeRow& r) {
-                                        return std::any_of(vanished.begin(), vanished.end(), [&](const NoteNode* n) {
-                                            return n->record.fileName == r.fileName;
-                                        });
-                                    });
+    std::unordered_set<std::string> names;
+    for (const NoteNode* n : vanished)
+        names.insert(n->record.fileName);
+    const std::vector<TreeRow>& base = m_session->treeStore().base();
+    const bool onDisk = std::any_of(base.begin(), base.end(), [&](const TreeRow& r) { return names.count(r.fileName); });
     applyRows(rows);
     if (onDisk)
         m_session->saveTree();

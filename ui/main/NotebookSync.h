@@ -74,8 +74,10 @@ private:
     void applyRows(const std::vector<TreeRow>& rows);
     // Remembers the names the tree held as last read or written.
     void noteNamesHeld();
-    // Nodes ours kept that the other tree lacked: watched for their files.
-    void watchLacked(const std::vector<std::string>& names);
+    // The nodes of these file names, where the files exist, go again once
+    // their files go while nobody touched them: nodes kept only for their
+    // files, and nodes ours kept that the other tree lacked.
+    void watchForFiles(const std::vector<std::string>& names);
     // Writes the tree (the file it replaces kept as ztree.dat.bak when asked);
     // a failure is left for the next save to meet again.
     void writeMerged(bool keepReplaced);
