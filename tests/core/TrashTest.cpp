@@ -79,6 +79,18 @@ TEST_F(TrashTest, TrashedNotesCanBePutBackWhereTheyWere)
         EXPECT_EQ(data.read(std::string("Trash/files/") + trashed[i]), bytes[i]);
         EXPECT_EQ(trashedFrom(std::string(trashed[i]) + ".trashinfo"), paths[i]);
     }
+    // The information files name each path in its own bytes, percent-encoded
+    // as the trash rules want it: the blank, "%" and the byte E9 encoded, "/" not.
+    const std::string folder = notebook.path();
+    ASSERT_EQ(folder.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~/"),
+              std::string::npos)
+        << "a scratch folder whose name needs encoding: " << folder;
+    EXPECT_NE(data.read("Trash/info/Caf\xE9 100%.txt.trashinfo")
+                  .find("\nPath=" + folder + "a/Text%20Files/Caf%E9%20100%25.txt\n"),
+              std::string::npos)
+        << data.read("Trash/info/Caf\xE9 100%.txt.trashinfo");
+    EXPECT_NE(data.read("Trash/info/Note.2.txt.trashinfo").find("\nPath=" + folder + "b/Text%20Files/Note.txt\n"),
+              std::string::npos);
     // Put back as a file manager does: to the path the information names.
     for (int i = 0; i < 3; ++i) {
         const std::string from = trashedFrom(std::string(trashed[i]) + ".trashinfo");
@@ -125,6 +137,54 @@ TEST_F(TrashTest, WithoutATrashOfItsOwnNothingMoves)
     }
     EXPECT_NE(moveToTrash(notebook.file("missing.txt")).outcome, TrashOutcome::Trashed);
     EXPECT_NE(moveToTrash("relative.txt").outcome, TrashOutcome::Trashed);
+}
+
+// A notebook on another file system than the data folder (a tmpfs, /dev/shm
+// here, which needs no mount of the test's own): the note goes to that file
+// system's own trash at its top, and the information file names it relative
+// to that top. Skipped only where the machine has no such second file system,
+// which CI does not allow.
+TEST_F(TrashTest, ANoteOnAnotherFileSystemGoesToTheTrashAtItsTop)
+{
+    struct stat shm {}, home {};
+    ::mkdir(data.file("Trash").c_str(), 0700);
+    if (::stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode) || ::access("/dev/shm", W_OK) != 0
+        || ::stat(data.file("Trash").c_str(), &home) != 0 || shm.st_dev == home.st_dev
+        || mountPointOf("/dev/shm") != "/dev/shm")
+        GTEST_SKIP() << "no writable second file system at /dev/shm";
+    char scratch[] = "/dev/shm/quillet-trash-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(scratch));
+    const std::string folder = scratch, name = folder.substr(std::string("/dev/shm/").size());
+    const std::string note = folder + "/Text Files/Caf\xE9 100%.txt";
+    makeFoldersOf(note);
+    ASSERT_EQ(writeNewFile(note, "on the other disk"), 0);
+    const std::string trash = "/dev/shm/.Trash-" + std::to_string(::geteuid());
+    const bool trashWasThere = pathExists(trash);
+
+    const TrashResult r = moveToTrash(note);
+    EXPECT_EQ(r.outcome, TrashOutcome::Trashed);
+    EXPECT_EQ(r.trash, trash);
+    EXPECT_FALSE(pathExists(note));
+    const std::string trashedName = "Caf\xE9 100%.txt";
+    std::string bytes, info;
+    EXPECT_EQ(readWholeFile(trash + "/files/" + trashedName, bytes), 0);
+    EXPECT_EQ(bytes, "on the other disk");
+    EXPECT_EQ(readWholeFile(trash + "/info/" + trashedName + ".trashinfo", info), 0);
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + name + "/Text%20Files/Caf%E9%20100%25.txt\nDeletionDate=", 0), 0u)
+        << info;
+    // Nothing went to the home trash, and nothing was deleted for good.
+    EXPECT_TRUE(!pathExists(data.file("Trash/files")) || std::filesystem::is_empty(data.file("Trash/files")));
+
+    // The machine's /dev/shm is left as it was.
+    ::unlink((trash + "/files/" + trashedName).c_str());
+    ::unlink((trash + "/info/" + trashedName + ".trashinfo").c_str());
+    if (!trashWasThere) {
+        ::rmdir((trash + "/files").c_str());
+        ::rmdir((trash + "/info").c_str());
+        ::rmdir(trash.c_str());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 // Where each file goes, on file systems of the test's own: tmpfs and bind

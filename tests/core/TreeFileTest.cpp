@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -81,6 +83,11 @@ TEST_F(TreeFileTest, ExampleTreeReadsAndWritesByteForByte)
     writeTreeFile(tree, l.rows);
     EXPECT_EQ(dir.read("ztree.dat"), exampleBytes);
     EXPECT_FALSE(dir.exists("ztree.dat.tmp"));
+    // Whatever name the writer gives its temporary file, none is left beside the tree.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"ztree.dat"});
 }
 
 TEST_F(TreeFileTest, FlagsComeFromTheDepthSequence)

@@ -9,6 +9,13 @@
 #include <iterator>
 #include <string>
 
+// The bytes of the file at a full path ("" when it cannot be read).
+inline std::string readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class TempDir {
 public:
     TempDir() { dir.setAutoRemove(true); }
@@ -23,11 +30,7 @@ public:
         std::filesystem::create_directories(p.parent_path(), ignored);
         std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
     }
-    std::string read(const std::string& name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string read(const std::string& name) const { return readFileBytes(file(name)); }
     bool exists(const std::string& name) const
     {
         std::error_code ignored;

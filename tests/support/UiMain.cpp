@@ -13,6 +13,10 @@ int main(int argc, char** argv)
     // The program started by a test inherits it.
     QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    // Text a forced close cannot save goes to rescue files: the tests' own,
+    // where they can be read back, never the user's state folder.
+    QTemporaryDir stateHome;
+    qputenv("XDG_STATE_HOME", stateHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     installFontSubstitutes();
     ::testing::InitGoogleTest(&argc, argv);

@@ -412,6 +412,46 @@ TEST_F(FindDialogTest, OpensRightOfTheMainWindowOnceAndThenKeepsItsPlace)
     EXPECT_TRUE(f->m_wholeWordsBox->isChecked());
 }
 
+// The first place, on the offscreen screen of 800 x 800, for a dialog of
+// 355 x 109 (359 x 113 with the frame that platform gives a dialog; the main
+// window gets none): just right of the window and 50 below its top, kept on
+// the screen.
+TEST_F(FindDialogTest, TheFirstPlaceIsRightOfTheWindowAndOnTheScreen)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
+    const struct {
+        const char* name;
+        QRect window;
+        QPoint dialog;
+    } cases[] = {
+        {"room on the right", {10, 20, 300, 200}, {310, 70}},
+        {"past the right and bottom edges", {300, 650, 400, 150}, {441, 687}},
+        // (The platform moves a window off the screen by a few pixels more.)
+        {"a window moved off the top left", {-250, -80, 200, 150}, {0, 0}},
+    };
+    writeTreeFile(l.treePath, {{0, "A", "A.txt"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w = std::make_unique<MainWindow>(l, options, QStringList{});
+        w->show();
+        QCoreApplication::processEvents(); // the window takes its stored place first
+        // Placed by its outer bounds; the frame the platform gives a shown
+        // window is 2 pixels wide.
+        w->move(c.window.topLeft());
+        w->resize(c.window.size() - QSize(4, 4));
+        QCoreApplication::processEvents();
+        if (c.window.left() >= 0)
+            ASSERT_EQ(w->frameGeometry(), c.window);
+        else
+            ASSERT_TRUE(w->frameGeometry().right() < 0 && w->frameGeometry().top() < -50);
+        w->m_findDialog = f = new FindDialog(w.get());
+        w->showFindDialog();
+        ASSERT_EQ(f->frameGeometry().size(), QSize(359, 113));
+        EXPECT_EQ(f->pos(), c.dialog);
+        w.reset();
+    }
+}
+
 TEST_F(FindDialogTest, TheSelectionStaysVisibleInTheEditorWhileTheDialogIsOpen)
 {
     // A platform that paints an unfocused selection apart from a focused one.

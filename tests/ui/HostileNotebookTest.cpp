@@ -10,6 +10,7 @@
 #include "core/platform/FileSystem.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
+#include "core/storage/RescueFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
@@ -140,6 +141,10 @@ TEST_F(HostileNotebookWindow, TextFolderThatIsNoFolder)
         w.reset();
         EXPECT_TRUE(outsideIsEmpty());
         EXPECT_EQ(readTreeFile(l.treePath).rows.size(), 2u);
+        // The typed text went to a rescue file of its own.
+        const std::vector<std::string> rescued = takeRescueNotices(l.notebookDir);
+        ASSERT_EQ(rescued.size(), 1u);
+        EXPECT_EQ(readFileBytes(rescued.front()), "typed");
     }
     EXPECT_EQ(root.read("nb/Text Files"), "not a folder");
 }
@@ -211,13 +216,21 @@ TEST_F(HostileNotebookWindow, AnUnreadableFirstNoteIsShownReadOnly)
 // tree and a usable editor both show, and the fitted width is the one saved.
 TEST_F(HostileNotebookWindow, AnyStoredTreeWidthGivesAUsableWindow)
 {
-    for (const int32_t stored : {INT32_MAX, INT32_MIN, -1, 5000}) {
+    // In a window 640 wide the tree may take 517: 3 for the splitter and 120
+    // for the editor are left. A negative width gives the tree no room of its
+    // own; it keeps the smallest width the tree takes (-1 here), and that is
+    // what is kept.
+    const struct {
+        int32_t stored, fitted;
+    } widths[] = {{INT32_MAX, 517}, {INT32_MIN, -1}, {-1, -1}, {5000, 517}, {517, 517}, {516, 516}};
+    for (const auto [stored, fitted] : widths) {
         SCOPED_TRACE(stored);
         options.treeWidth = stored;
         options.windowRect = {100, 100, 740, 580};
         start();
         QTest::qWait(50);
         const int inner = w->centralWidget()->width();
+        const int shownTree = w->m_tree->width();
         EXPECT_GT(w->m_tree->width(), 0);
         EXPECT_GE(w->m_editor->width(), UsableEditorWidth - 20); // less the frame, which the stored width cannot know
         EXPECT_LE(w->m_tree->width() + w->m_editor->width(), inner);
@@ -225,6 +238,12 @@ TEST_F(HostileNotebookWindow, AnyStoredTreeWidthGivesAUsableWindow)
         w.reset();
         EXPECT_GE(options.treeWidth, 0);
         EXPECT_LE(options.treeWidth, 740 - SplitterWidth - UsableEditorWidth);
+        if (fitted < 0) {
+            EXPECT_EQ(options.treeWidth, shownTree);
+            EXPECT_LT(shownTree, 200); // no more than the tree's own smallest width
+        } else {
+            EXPECT_EQ(options.treeWidth, fitted);
+        }
     }
 }
 

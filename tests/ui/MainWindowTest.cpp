@@ -6,6 +6,7 @@
 
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
+#include "core/storage/RescueFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 
@@ -159,6 +161,9 @@ TEST_F(MainWindowTest, AutosaveWritesAModifiedNoteAndNeverAnUnmodifiedOne)
 {
     writeTreeFile(l.treePath, {{0, "A", "A.txt"}});
     start();
+    // Every ten minutes, running from the start.
+    EXPECT_EQ(w->m_autosaveTimer->interval(), 600000);
+    EXPECT_TRUE(w->m_autosaveTimer->isActive());
     w->m_autosaveTimer->setInterval(20);
     QTest::qWait(80);
     EXPECT_FALSE(dir.exists("Text Files/A.txt"));
@@ -244,10 +249,15 @@ TEST_F(MainWindowTest, ClosingWithAnUnsaveableNoteKeepsTheWindowAndItsText)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("precious"));
     EXPECT_EQ(message, QString::fromStdString("Cannot create file " + l.textFilesPath + "A.txt"));
-    // A forced close (end of session, SIGTERM) ends all the same and still writes the tree.
+    // A forced close (end of session, SIGTERM) ends all the same, keeps the
+    // text in a rescue file and still writes the tree.
     w->forceClose();
     w.reset();
     EXPECT_TRUE(dir.exists("ztree.dat"));
+    const std::vector<std::string> rescued = takeRescueNotices(l.notebookDir);
+    ASSERT_EQ(rescued.size(), 1u);
+    EXPECT_EQ(rescued.front().rfind(rescueFolder(), 0), 0u) << rescued.front();
+    EXPECT_EQ(readFileBytes(rescued.front()), "precious");
 }
 
 // A small disk of the test's own (a tmpfs mounted over a scratch folder, as
@@ -310,9 +320,19 @@ TEST_F(MainWindowTest, AnExitWhoseTreeCannotBeSavedIsRefusedUntilThereIsRoom)
 
 TEST_F(MainWindowTest, StartMinimisedHidesInTheTrayOnlyWhenThereIsOne)
 {
-    start({QStringLiteral("/StartMin")});
-    QTRY_VERIFY_WITH_TIMEOUT(w->isMinimized() || !w->isVisible(), 2000);
-    w.reset();
+    // The offscreen platform has no notification area: with the tray icon off
+    // and with it on, the window is minimised to the task bar, never hidden
+    // where nothing could bring it back.
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    for (const bool tray : {false, true}) {
+        SCOPED_TRACE(tray ? "tray icon on" : "tray icon off");
+        options.trayIcon = tray;
+        start({QStringLiteral("/StartMin")});
+        QTRY_VERIFY_WITH_TIMEOUT(w->isMinimized(), 2000);
+        EXPECT_TRUE(w->isVisible());
+        w.reset();
+    }
+    options.trayIcon = false;
     start({QStringLiteral("x"), QStringLiteral("startmin")});
     QTest::qWait(50);
     EXPECT_FALSE(w->isMinimized());

@@ -7,17 +7,20 @@
 #include "support/UiHelpers.h"
 
 #include "core/platform/FileSystem.h"
+#include "core/platform/FileWatch.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NoteSession.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,8 +158,12 @@ TEST_F(NoteIntegrity, ChangedOnBothSidesNeitherTextIsLostWhateverTheAnswer)
         start();
         w->m_editor->moveCursor(QTextCursor::Start);
         w->m_editor->insertPlainText(QStringLiteral("mine: "));
+        QSignalSpy reported(w->noteSession()->watch(), &FileWatch::changed);
         saveElsewhere("A.txt", "theirs");
-        QTest::qWait(100); // the watch has reported it: an edited note is not reloaded
+        // The watch has reported it, and the check it leads to has run: an
+        // edited note is not reloaded.
+        ASSERT_TRUE(reported.wait(5000));
+        w->noteSession()->checkOutsideChange();
         EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("mine: original"));
 
         QString title, text;
