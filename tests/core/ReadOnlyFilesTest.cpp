@@ -2,6 +2,7 @@
 // root), owned by another user, or locked by another program. Saves report
 // them and leave every byte; loads still read what they may.
 #include "core/platform/FileSystem.h"
+#include "core/platform/Trash.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/OptionsFile.h"
@@ -90,10 +91,19 @@ TEST_F(ReadOnlyFiles, NothingIsWrittenWhileWritesAreRefused)
     EXPECT_THROW(writeTreeFile(l.treePath, {}), RecordFileError);
     EXPECT_TRUE(saveOptions(l.optionsPath, Options()).has_value());
     EXPECT_FALSE(removeFile(note));
+    // A new note, a renamed one (a link, or a copy) and one sent to the trash.
+    const auto none = [](const std::string&) { return false; };
+    EXPECT_THROW(writeNewNoteFile(l.textFilesPath, "Fresh", "x", none), NoteFileError);
+    for (const bool copy : {false, true})
+        EXPECT_THROW(renameNoteFile(l.textFilesPath, "Note.txt", "Renamed.txt", copy, false, [] {}), NoteFileError);
+    EXPECT_NE(moveToTrash(note).outcome, TrashOutcome::Trashed);
     refuseWrites(false);
     EXPECT_FALSE(dir.exists("Text Files/New"));
     EXPECT_EQ(dir.read("Text Files/Note.txt"), "kept\r\n");
     EXPECT_EQ(readTreeFile(l.treePath).rows.size(), 1u);
+    EXPECT_FALSE(dir.exists("Text Files/Fresh.txt"));
+    EXPECT_FALSE(dir.exists("Text Files/Renamed.txt"));
+    EXPECT_FALSE(pathExists(homeTrashPath() + "/files/Note.txt"));
 }
 
 // Files of another user, and a notebook folder of another user, seen by an
