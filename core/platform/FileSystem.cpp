@@ -31,6 +31,11 @@ void refuseWrites(bool refuse)
     writesRefused = refuse;
 }
 
+bool writesAreRefused()
+{
+    return writesRefused;
+}
+
 void setAfterReplaceHook(std::function<void(const std::string& path)> hook)
 {
     afterReplaceHook = std::move(hook);
@@ -51,6 +56,8 @@ bool removeFile(const std::string& path)
 
 int linkFile(const std::string& from, const std::string& to)
 {
+    if (writesRefused)
+        return EROFS;
     return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -246,6 +253,8 @@ int replaceFileContents(const std::string& path, const std::string& bytes, struc
 
 int writeNewFile(const std::string& path, const std::string& bytes)
 {
+    if (writesRefused)
+        return EROFS;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd == -1)
         return errno;

@@ -69,6 +69,7 @@ int makeFolders(const std::string& dir);
 // While refused, every write above fails (EROFS) and nothing is created,
 // replaced or removed: a notebook opened read-only stays as it was.
 void refuseWrites(bool refuse);
+bool writesAreRefused();
 
 // The folder of the running executable, from /proc/self/exe, as bytes and
 // ending in "/"; empty when it cannot be determined.

@@ -225,6 +225,12 @@ TrashResult moveToTrash(const std::string& given)
         result.error = errno;
         return result;
     }
+    // A notebook opened read-only keeps every file where it is.
+    if (writesAreRefused()) {
+        result.outcome = TrashOutcome::CannotRemove;
+        result.error = EROFS;
+        return result;
+    }
     if (const int e = removalError(path); e != 0) {
         result.outcome = TrashOutcome::CannotRemove;
         result.error = e;

@@ -26,7 +26,8 @@ struct TrashResult {
     std::string trash; // for Trashed: the trash folder that took it
 };
 
-// Moves the file (or link) at the absolute path into a trash.
+// Moves the file (or link) at the absolute path into a trash. While writes
+// are refused (a notebook opened read-only) nothing moves: CannotRemove.
 TrashResult moveToTrash(const std::string& path);
 
 // The trash folder in the user's data folder ($XDG_DATA_HOME, else
