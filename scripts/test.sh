@@ -6,8 +6,11 @@
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and each
 # fuzz target for a bounded time. Any failure, sanitizer report, fuzzer
 # finding or unsafe path ends it non-zero.
-# A widget test that fails under a loaded machine gets one more try (timing
-# of window activation); a real fault fails both.
+# Every test runs once: a test that fails is a failure, never tried again.
+# A test that skips is named; in CI (CI=true, where this script installed every
+# tool the tests need) a skip fails the run unless tests/expected-skips.txt
+# lists it for that pass with its reason, and the expected ones are listed at
+# the end.
 # FUZZ_SECONDS (default 60) sets the time of each fuzz run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,12 +19,43 @@ jobs=$(nproc)
 [ "$jobs" -gt 2 ] && jobs=2
 fuzz_seconds=${FUZZ_SECONDS:-60}
 started=$(date +%s)
+logs=$(mktemp -d /tmp/quillet-test.XXXXXX)
+expected_skips="$here/tests/expected-skips.txt"
+skips_seen="$logs/skips"
+: >"$skips_seen"
 
 step() {
   echo
   echo "=================================================================="
   echo "== $* ($(($(date +%s) - started)) s so far)"
   echo "=================================================================="
+}
+
+# Runs ctest (its arguments follow the pass's name) and then looks at the
+# tests that did not run. In CI a skip that tests/expected-skips.txt does not
+# list for this pass fails the step, naming the test.
+run_ctest() {
+  local pass=$1 log="$logs/ctest-$1.log" rc=0
+  shift
+  "$@" 2>&1 | tee "$log" || rc=$?
+  local unexpected=0 name
+  # ctest's list: "<tab> 12 - Suite.Name (Skipped)"
+  while IFS= read -r name; do
+    if awk -F ' [|] ' -v p="$pass" -v n="$name" '$1 == p && $2 == n { found = 1 } END { exit !found }' "$expected_skips"; then
+      echo "$pass | $name" >>"$skips_seen"
+    else
+      echo "!! $name skipped in the $pass pass, and it is not an expected skip"
+      unexpected=1
+    fi
+  done < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(Skipped\|Disabled\|Not Run\))$/\1/p' "$log")
+  if [ "$rc" -ne 0 ]; then
+    echo "!! the $pass pass failed; the failed tests are listed above"
+    return "$rc"
+  fi
+  if [ "$unexpected" -ne 0 ] && [ "${CI:-}" = true ]; then
+    echo "!! in CI every tool is installed, so a test that skips did not check what it is there for"
+    return 1
+  fi
 }
 
 step "1/6 install packages, and check that the run command would install no test tool"
@@ -32,12 +66,12 @@ step "2/6 build and run every test"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" -j"$jobs"
 # The crash torture has a step of its own, so its figures are shown.
-ctest --test-dir "$here/build" --output-on-failure --repeat until-pass:2 -j"$jobs" -E '^CrashTorture\.'
+run_ctest plain ctest --test-dir "$here/build" --output-on-failure -j"$jobs" -E '^CrashTorture\.'
 
 step "2/6 (again) the printing tests with a print queue: a private CUPS daemon with a cups-pdf queue"
 # The run above used whatever queues the machine has (CI has none); printing must
 # hold with a queue too. The machine's own CUPS, if any, is left alone.
-bash "$here/scripts/cups-queue.sh" ctest --test-dir "$here/build" --output-on-failure --repeat until-pass:2 \
+run_ctest queue bash "$here/scripts/cups-queue.sh" ctest --test-dir "$here/build" --output-on-failure \
   -j"$jobs" -R '^(Print|PageSetup)'
 
 step "2/6 (package) the Debian package from build/: lintian, appstream, installed, started as nobody, removed"
@@ -60,7 +94,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The end-to-end desktop tests (label "desktop") ran in step 2; they drive the
 # same code through X and would only be slow here.
-ctest --test-dir "$here/build-asan" --output-on-failure --repeat until-pass:2 -j"$jobs" -LE desktop
+run_ctest asan ctest --test-dir "$here/build-asan" --output-on-failure -j"$jobs" -LE desktop
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 step "5/6 build the fuzz targets with clang"
@@ -95,3 +129,10 @@ done
 [ "$fuzz_failed" -eq 0 ]
 
 step "all passed in $(($(date +%s) - started)) s"
+echo "Expected skips ($(wc -l <"$skips_seen") in all), each with its reason:"
+while IFS= read -r seen; do
+  pass=${seen%% | *}
+  name=${seen#* | }
+  awk -F ' [|] ' -v p="$pass" -v n="$name" '$1 == p && $2 == n { print "  " p ": " n ": " $3 }' "$expected_skips"
+done <"$skips_seen"
+rm -rf "$logs"

@@ -69,7 +69,7 @@ bool AtSpi::start()
             m_bus.waitForReadyRead(50);
             address += m_bus.readAllStandardOutput();
             return address.contains('\n') || m_bus.state() == QProcess::NotRunning;
-        }, 10000);
+        }, 30000);
     if (!address.contains('\n')) {
         m_problem = QStringLiteral("the session bus did not start");
         return false;
@@ -89,7 +89,7 @@ bool AtSpi::start()
     if (!m_launcher.waitForStarted(5000) || !waitUntil([this] {
             return m_desktop.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("AT_SPI_BUS")})
                 .contains(QLatin1String("unix:"));
-        }, 10000)) {
+        }, 30000)) {
         m_problem = QStringLiteral("the accessibility bus did not start");
         return false;
     }

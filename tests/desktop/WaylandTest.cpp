@@ -59,10 +59,10 @@ public:
                             QStringLiteral("--use-pixman"), QStringLiteral("--width=1024"), QStringLiteral("--height=768"),
                             QStringLiteral("--config=") + QString::fromStdString(m_runtime.file("weston.ini")),
                             QStringLiteral("--debug")});
-        if (!m_compositor.waitForStarted(5000) || !waitUntil([this] { return m_runtime.exists("quillet"); }, 10000))
+        if (!m_compositor.waitForStarted(5000) || !waitUntil([this] { return m_runtime.exists("quillet"); }, 30000))
             return fail(QStringLiteral("weston did not start: ") + QString::fromStdString(m_runtime.read("weston.log")));
         // Up once its shell has drawn the background.
-        if (!waitUntil([this] { return windowBounds(screenshot()) == QRect() && !screenshot().isNull(); }, 10000))
+        if (!waitUntil([this] { return windowBounds(screenshot()) == QRect() && !screenshot().isNull(); }, 30000))
             return fail(QStringLiteral("weston shows no desktop"));
         return true;
     }

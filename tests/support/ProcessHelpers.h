@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <cstdlib>
 #include <string>
 
 #include <cstdio>
@@ -62,6 +63,14 @@ inline QStringList asNobodyArguments(const QString& program, const QStringList& 
     return QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                        QStringLiteral("--clear-groups"), QStringLiteral("--"), program}
         + args;
+}
+
+// Whether the tests run in CI (CI=true), where every tool they need is
+// installed: a case that would be left out elsewhere must run there.
+inline bool inCi()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
 }
 
 // True when runs as nobody can be made here; otherwise why not.

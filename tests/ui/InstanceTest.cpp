@@ -274,7 +274,10 @@ TEST(Instance, ASecondProgramNeverRunsBesideTheFirst)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.asNobody && !nobodyPossible) {
-            std::printf("skipped \"%s\": %s\n", c.name, whyNot.c_str());
+            if (inCi())
+                ADD_FAILURE() << "the case \"" << c.name << "\" cannot run: " << whyNot;
+            else
+                std::printf("skipped \"%s\": %s\n", c.name, whyNot.c_str());
             continue;
         }
         TempDir dir, home;
