@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -124,7 +125,7 @@ bool Desktop::start()
         m_server.waitForReadyRead(50);
         out += m_server.readAllStandardOutput();
         return out.contains('\n') || m_server.state() == QProcess::NotRunning;
-    }, 10000);
+    }, 30000); // a loaded machine may take its time; a skip in CI fails the run
     if (!out.contains('\n')) {
         m_problem = QStringLiteral("Xvfb gave no display number");
         return false;
@@ -143,10 +144,32 @@ bool Desktop::start()
         || !waitUntil([this] {
                return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                    .contains(QLatin1String("window id"));
-           }, 10000)) {
+           }, 30000)) {
         m_problem = QStringLiteral("openbox did not start");
         return false;
     }
+    // The first key sent through XTEST switches the server's core keyboard to
+    // the XTEST device, which tells every client that the keyboard mapping
+    // changed; openbox then lets go of its key bindings and takes them again.
+    // A key pressed in between reaches the focused program instead: an
+    // Alt+F4 sent at that moment was lost about one run in twenty. The switch
+    // is made here, with a binding of openbox's own (the next desktop and back),
+    // sent until openbox has acted on it, so its bindings are known to hold.
+    const auto desktopNumber = [this] {
+        const QString line = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CURRENT_DESKTOP")});
+        return line.contains(QLatin1Char('=')) ? line.section(QLatin1Char('='), 1).trimmed().toInt() : -1;
+    };
+    for (const auto& [keys, number] : {std::pair{"ctrl+alt+Right", 1}, std::pair{"ctrl+alt+Left", 0}}) {
+        if (!waitUntil([&] {
+                xdotool({QStringLiteral("key"), QString::fromLatin1(keys)});
+                return waitUntil([&] { return desktopNumber() == number; }, 1000);
+            }, 30000)) {
+            m_problem = QStringLiteral("openbox does not act on its key bindings");
+            return false;
+        }
+    }
+    // Its note of the desktop's name goes away after 875 ms.
+    QThread::msleep(1000);
     return true;
 }
 
@@ -171,7 +194,7 @@ bool Desktop::startTray()
                              QString::number(m_tray.processId())})
                         .trimmed()
                         .isEmpty();
-        }, 10000)) {
+        }, 30000)) {
         m_problem = QStringLiteral("trayer did not start");
         return false;
     }
@@ -471,13 +494,42 @@ bool QuilletRun::close()
         return false;
     // Alt+F4 goes to the focused window: the window manager may still be
     // busy with another (a tray menu just closed, a window just shown).
-    waitUntil([this] {
+    const bool focused = waitUntil([this] {
         activate(m_main);
         return m_desktop.xdotool({QStringLiteral("getactivewindow")}).trimmed() == m_main;
     });
+    const QString before = windowReport();
     key(QStringLiteral("alt+F4"));
-    return waitForExit(20000); // a loaded machine may take its time
+    // A loaded machine may take its time.
+    if (waitUntil([this] { return m_process.state() == QProcess::NotRunning; }, 20000))
+        return m_process.exitStatus() == QProcess::NormalExit;
+    QString stacks;
+    if (!QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty()) {
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid()), QStringLiteral("-batch"),
+                                          QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+        gdb.waitForFinished(60000);
+        stacks = QString::fromLocal8Bit(gdb.readAllStandardOutput());
+    }
+    const QStringList err = QString::fromLocal8Bit(m_process.readAllStandardError()).split(QLatin1Char('\n'));
+    m_closeProblem = QStringLiteral("%1\nbefore Alt+F4: %2\nafter: %3\nthe program's stderr, its end:\n%4\n%5")
+                         .arg(focused ? QStringLiteral("the window had the focus")
+                                      : QStringLiteral("the window never got the focus"),
+                              before, windowReport(), err.mid(std::max<qsizetype>(0, err.size() - 80)).join(QLatin1Char('\n')),
+                              stacks);
+    m_process.kill();
+    m_process.waitForFinished(3000);
+    return false;
 
+}
+
+QString QuilletRun::windowReport() const
+{
+    const QString active = m_desktop.xdotool({QStringLiteral("getactivewindow")}).trimmed();
+    return QStringLiteral("active %1 (main %2), main mapped %3, state [%4], input focus: %5")
+        .arg(active, m_main, m_desktop.isMapped(m_main) ? QStringLiteral("yes") : QStringLiteral("no"),
+             m_desktop.property(m_main, "_NET_WM_STATE").join(QLatin1Char(' ')),
+             m_desktop.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed());
 }
 
 std::optional<XWindow> QuilletRun::waitForWindow(const QString& part, int timeoutMs)

@@ -102,8 +102,10 @@ public:
     // Waits until the program has ended by itself; false if it was still
     // running after timeoutMs (it is then killed).
     bool waitForExit(int timeoutMs = 10000);
-    // Ends the program as a user does: Alt+F4 on the main window.
+    // Ends the program as a user does: Alt+F4 on the main window. When it
+    // did not end, closeProblem() tells what the window manager showed.
     bool close();
+    QString closeProblem() const { return m_closeProblem; }
     qint64 pid() const { return m_process.processId(); }
     QString mainWindow() const { return m_main; }
 
@@ -128,7 +130,9 @@ public:
 private:
     Desktop& m_desktop;
     QProcess m_process;
-    QString m_main;
+    QString windowReport() const;
+
+    QString m_main, m_closeProblem;
 };
 
 // The title's text as a wide title bar shows it: the run of columns in its

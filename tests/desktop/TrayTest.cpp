@@ -7,8 +7,6 @@
 
 #include <QThread>
 
-#include <csignal>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,11 +99,11 @@ TEST_F(Tray, TheFirstRestoreAfterAStartInTheTrayShowsTheWindow)
         // not the client area of a window shown again.
         const QRect shown = run.settledFrame(main);
         EXPECT_EQ(shown, bounds);
-        // Ended as a logout ends it (the ordinary close, state saved): what
-        // this test is about is the bounds kept, not the way the window is
-        // closed, which the window-bounds tests drive through the frame.
-        ASSERT_EQ(::kill(pid_t(run.pid()), SIGTERM), 0);
-        ASSERT_TRUE(run.waitForExit());
+        // Closed as a user closes it after the cycles: Alt+F4 once the window
+        // has the focus. A window that ignores its close after a restore from
+        // the tray fails here.
+        ASSERT_TRUE(run.close()) << "Alt+F4 did not end the program after a restore from the tray: "
+                                 << run.closeProblem().toStdString();
         EXPECT_EQ(storedBounds(run.dir), shown);
     }
 }
