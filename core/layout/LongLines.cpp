@@ -15,8 +15,12 @@ qsizetype blockEnd(const QString& text, qsizetype from, qsizetype lineEnd, int b
         if (c == u' ' || c == u'\t')
             return i;
     }
-    // No blank: the cut goes anywhere, but not inside a surrogate pair.
-    return text[limit - 1].isHighSurrogate() ? limit - 1 : limit;
+    // No blank: the cut goes anywhere, but not inside a surrogate pair nor
+    // before a mark that belongs to the character before it.
+    qsizetype at = limit;
+    while (at > from + 1 && (text[at].isLowSurrogate() || text[at].isMark() || text[at] == QChar(0x200D) || text[at - 1] == QChar(0x200D)))
+        --at;
+    return at;
 }
 
 } // namespace

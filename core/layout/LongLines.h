@@ -19,7 +19,7 @@ struct LongLineBlocks {
 // Splits every line (lines end in "\n") longer than blockLength into blocks of
 // at most blockLength characters. A block ends after a blank in its last
 // quarter when there is one, so words stay whole where they can; a surrogate
-// pair is never cut. A text without such a line comes back unchanged.
+// pair is never cut, nor a letter from the marks that follow it. A text without such a line comes back unchanged.
 LongLineBlocks splitLongLines(const QString& text, int blockLength = LongLineBlockLength);
 
 // The inverse: the blocks joined, "\n" before each block that starts a line.

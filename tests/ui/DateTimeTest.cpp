@@ -121,8 +121,10 @@ TEST_F(DateTime, InsertsByModeAtTheCaretAsOneUndoStep)
         EXPECT_EQ(caret(), 3 + inserted.size());
         EXPECT_EQ(w->focusWidget(), w->m_editor);
         // Undo takes the stamp away, and then what was typed before it.
-        w->editorCommands()->undo();
-        EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("abxcd"));
+        if (!inserted.isEmpty()) {
+            w->editorCommands()->undo();
+            EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("abxcd"));
+        }
         w->editorCommands()->undo();
         EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("abcd"));
         EXPECT_EQ(options.insertMode, c.mode);

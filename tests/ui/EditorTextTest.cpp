@@ -149,7 +149,9 @@ TEST_F(EditorText, CutPasteAndSaveKeepEveryCharacterInEveryEncoding)
             EXPECT_EQ(w->noteSession()->editorNoteText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             EXPECT_EQ(saved(), bytes);
 
-            // A copy pasted at the end writes the same characters there.
+            // A copy pasted at the end writes the same characters there; the
+            // note is loaded again, with its joints where a load puts them.
+            start(bytes);
             select(from, to);
             trigger("copyAction");
             EXPECT_EQ(QApplication::clipboard()->text(), cut);
