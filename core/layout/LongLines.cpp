@@ -5,7 +5,7 @@
 namespace {
 
 // Where a block that starts at from should end, in a line that ends at lineEnd.
-qsizetype blockEnd(const QString& text, qsizetype from, qsizetype lineEnd, int blockLength)
+qsizetype blockEnd(QStringView text, qsizetype from, qsizetype lineEnd, int blockLength)
 {
     if (lineEnd - from <= blockLength)
         return lineEnd;
@@ -66,6 +66,19 @@ LongLineBlocks splitLongLines(const QString& text, int blockLength)
         from = lineEnd + 1;
     }
     return out;
+}
+
+std::vector<qsizetype> longLineCuts(QStringView line, int blockLength)
+{
+    blockLength = std::max(blockLength, 2);
+    std::vector<qsizetype> cuts;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = blockEnd(line, start, line.size(), blockLength);
+        if (end == line.size())
+            return cuts;
+        cuts.push_back(end);
+        start = end;
+    }
 }
 
 QString joinLongLines(const LongLineBlocks& blocks)

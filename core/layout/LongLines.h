@@ -24,3 +24,7 @@ LongLineBlocks splitLongLines(const QString& text, int blockLength = LongLineBlo
 
 // The inverse: the blocks joined, "\n" before each block that starts a line.
 QString joinLongLines(const LongLineBlocks& blocks);
+
+// Where splitLongLines cuts one line (no "\n" in it): the offsets at which
+// its blocks after the first begin; none for a line that fits one block.
+std::vector<qsizetype> longLineCuts(QStringView line, int blockLength = LongLineBlockLength);

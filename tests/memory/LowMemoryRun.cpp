@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <sys/resource.h>
@@ -44,6 +45,15 @@ long statusKb(const char* field)
         if (line.rfind(field, 0) == 0)
             return std::stol(line.substr(std::string(field).size()));
     return -1;
+}
+
+// Runs a menu item from the event loop, as a click does: a failure that
+// leaves the command meets what the loop does with it.
+void trigger(QWidget* window, const char* action)
+{
+    QMetaObject::invokeMethod(window->findChild<QAction*>(QString::fromLatin1(action)), &QAction::trigger,
+                              Qt::QueuedConnection);
+    QCoreApplication::processEvents();
 }
 
 void limitAddressSpace(long headroomMb)
@@ -103,7 +113,7 @@ int main(int argc, char** argv)
             std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         }
         const long atSave = statusKb("VmRSS:");
-        w->findChild<QAction*>(QStringLiteral("saveAction"))->trigger();
+        trigger(w.get(), "saveAction");
         if (mode == "measure")
             std::printf("save peak: +%ld MB\n", (statusKb("VmHWM:") - atSave) / 1024);
     } else if (mode == "load") {
@@ -115,8 +125,7 @@ int main(int argc, char** argv)
         QApplication::clipboard()->setText(QString(editor->document()->characterCount(), u'p'));
         limitAddressSpace(headroom);
         editor->moveCursor(QTextCursor::End);
-        w->findChild<QAction*>(QStringLiteral("pasteAction"))->trigger();
-        QCoreApplication::processEvents();
+        trigger(w.get(), "pasteAction");
     }
     std::printf("done\n");
     std::fflush(stdout);

@@ -10,6 +10,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
@@ -202,26 +204,37 @@ int wordMove(const QTextDocument* doc, int place, bool forward)
     }
 }
 
-// Cuts a line's text for insertion as blocks: the ends of all but the last
-// piece, by the rule a load uses.
-std::vector<qsizetype> jointsOf(QStringView line)
-{
-    std::vector<qsizetype> joints;
-    if (line.size() <= LongLineBlockLength)
-        return joints;
-    const LongLineBlocks blocks = splitLongLines(line.toString());
-    for (qsizetype i = 0; i < blocks.text.size(); ++i)
-        if (blocks.text[i] == u'\n')
-            joints.push_back(i - qsizetype(joints.size()));
-    return joints;
-}
+// Keeps an edit block open for as long as it lives, so an exception on the
+// way (a failed allocation) cannot leave it open.
+class EditBlock {
+public:
+    explicit EditBlock(QTextCursor& c) : m_c(c) { m_c.beginEditBlock(); }
+    ~EditBlock() { m_c.endEditBlock(); }
+    EditBlock(const EditBlock&) = delete;
+    EditBlock& operator=(const EditBlock&) = delete;
+
+private:
+    QTextCursor& m_c;
+};
+
+// The same for a load's marks, which are no step to undo.
+class UndoSuspended {
+public:
+    explicit UndoSuspended(QTextDocument* doc) : m_doc(doc) { m_doc->setUndoRedoEnabled(false); }
+    ~UndoSuspended() { m_doc->setUndoRedoEnabled(true); }
+    UndoSuspended(const UndoSuspended&) = delete;
+    UndoSuspended& operator=(const UndoSuspended&) = delete;
+
+private:
+    QTextDocument* m_doc;
+};
 
 // Inserts a line's characters (no line break among them) in the formats
 // given, the unholdable ones as stand-ins, a long line in blocks.
 void insertLine(QTextCursor& c, QStringView line, const QTextCharFormat& plain, const QTextCharFormat& standIn,
                 const QTextCharFormat& joint)
 {
-    const std::vector<qsizetype> joints = jointsOf(line);
+    const std::vector<qsizetype> joints = longLineCuts(line);
     auto nextJoint = joints.begin();
     qsizetype from = 0;
     auto flush = [&](qsizetype to) {
@@ -290,9 +303,9 @@ void setNoteText(QPlainTextEdit* editor, const NoteText& note)
     if (marks.empty() && unholdable.empty())
         return;
     // The marks are part of the load, not a step to undo.
-    doc->setUndoRedoEnabled(false);
+    const UndoSuspended suspended(doc);
     QTextCursor c(doc);
-    c.beginEditBlock();
+    const EditBlock block(c);
     for (const auto& [number, separator] : marks) {
         c.setPosition(doc->findBlockByNumber(number).position());
         QTextCharFormat f = c.blockCharFormat();
@@ -317,8 +330,19 @@ void setNoteText(QPlainTextEdit* editor, const NoteText& note)
             noteStart = noteEnd;
         }
     }
-    c.endEditBlock();
-    doc->setUndoRedoEnabled(true);
+}
+
+void checkRoomFor(const NoteText& note)
+{
+    // Measured with a note of 100 MB in 1.6 million lines: the document takes
+    // its own copy of the characters and about 330 bytes for each line; a
+    // quarter more, and room for the layout of what is on screen.
+    const size_t lines = size_t(std::count(note.text.begin(), note.text.end(), u'\n')) + 1;
+    const size_t needed = size_t(note.text.size()) * 3 + lines * 384 + (size_t(16) << 20);
+    void* room = std::malloc(needed);
+    if (!room)
+        throw std::bad_alloc();
+    std::free(room);
 }
 
 void setNoteText(QPlainTextEdit* editor, const QString& text)
@@ -402,7 +426,7 @@ void insertNoteText(QTextCursor& c, QStringView text, bool separatorsAreLineBrea
     standIn.setProperty(StandInProperty, true);
     QTextCharFormat joint = plain;
     joint.setProperty(SeparatorProperty, Joint);
-    c.beginEditBlock();
+    const EditBlock block(c);
     c.removeSelectedText();
     qsizetype from = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -421,7 +445,6 @@ void insertNoteText(QTextCursor& c, QStringView text, bool separatorsAreLineBrea
         c.insertBlock(QTextBlockFormat(), plain);
         from = i + 1;
     }
-    c.endEditBlock();
 }
 
 QMimeData* NoteEditor::createMimeDataFromSelection() const

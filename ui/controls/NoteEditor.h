@@ -59,6 +59,11 @@ bool continuesLine(const QTextBlock& block);
 void setNoteText(QPlainTextEdit* editor, const NoteText& note);
 // A text whose line ends are all the note's own ("\n" ends a line).
 void setNoteText(QPlainTextEdit* editor, const QString& text);
+// Throws std::bad_alloc when the memory the editor's document would need for
+// note is not there. Qt's text classes cannot stop cleanly where an
+// allocation fails, so a load asks first: a note too large for what is left
+// is then refused before the editor is touched.
+void checkRoomFor(const NoteText& note);
 
 // The note the document holds, for writing: its characters and each line end
 // of its kind, own for every one not marked otherwise.

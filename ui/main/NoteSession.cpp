@@ -403,8 +403,11 @@ void NoteSession::checkOutsideChange()
     try {
         if (!readNoteFile(path, note))
             return;
+        checkRoomFor(note);
     } catch (const NoteFileError&) {
         return; // unreadable for now: the text shown stays
+    } catch (const std::bad_alloc&) {
+        return; // no room for the new text: the text shown stays
     }
     const int caret = m_editor->textCursor().position();
     const int scroll = m_editor->verticalScrollBar()->value();
@@ -603,6 +606,7 @@ void NoteSession::showSelectedNote()
             NoteText note;
             try {
                 readNoteFile(path, note);
+                checkRoomFor(note);
             } catch (const std::bad_alloc&) {
                 // The editor still holds the note left.
                 throw noMemory();
