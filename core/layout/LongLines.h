@@ -9,7 +9,7 @@
 
 #include <vector>
 
-constexpr int LongLineBlockLength = 4096;
+constexpr int LongLineBlockLength = 8192;
 
 struct LongLineBlocks {
     QString text;                    // the blocks, separated by "\n"

@@ -11,12 +11,15 @@
 //            set, and it is pasted at the note's end;
 //   measure  no limit: "!" is typed and the note saved, and the memory in use
 //            is reported (the editor's own, and the peak the save added).
+// A notebook without a tree file gets one of the notes A.txt and B.txt.
 // Every message box is answered at once and its text written on stdout as
 // "box: <text>"; the window is then closed the ordinary way, which saves the
 // note. The exit status is the program's: 0, or 1 when a save was refused.
+#include "core/platform/FileSystem.h"
 #include "core/platform/MemoryReserve.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/OptionsFile.h"
+#include "core/storage/TreeFile.h"
 #include "ui/Application.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
@@ -84,6 +87,8 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     Application app(qtArgc, argv);
     const DataLocations l = locationsFor(notebook);
+    if (!pathExists(l.treePath))
+        writeTreeFile(l.treePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
     Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
     QTimer boxes;
     QObject::connect(&boxes, &QTimer::timeout, [] {

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -191,6 +192,26 @@ TEST_F(EditorText, TextFromAnotherQuilletKeepsItsCharactersAndTextFromElsewhereI
     editor()->moveCursor(QTextCursor::End);
     trigger("pasteAction");
     EXPECT_EQ(saved(), "one\r\ntwo\r\n" + chars.toStdString() + "a\r\nb\r\nc\xC2\xA0" "d");
+}
+
+// The characters the editor holds others with keep their own place: typed
+// or pasted beside the ones they stand in for, each is saved as itself.
+TEST_F(EditorText, CharactersLikeTheEditorsStandInsStayThemselves)
+{
+    // U+2029 and U+FDD0 are held as U+FDD2 and U+FDD3.
+    start("a\xE2\x80\xA9" "b\xEF\xB7\x90" "c");
+    QTextCursor c(editor()->document());
+    c.setPosition(2); // after U+2029
+    editor()->setTextCursor(c);
+    // Typed as a key that gives the character (QTest types ASCII only).
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf16(u"\uFDD2"));
+    QApplication::sendEvent(editor(), &key);
+    c.setPosition(5); // after U+FDD0
+    editor()->setTextCursor(c);
+    QApplication::clipboard()->setText(QString::fromUtf16(u"\uFDD3\uFDD4"));
+    trigger("pasteAction");
+    EXPECT_EQ(w->noteSession()->editorNoteText(), QString::fromUtf16(u"a\u2029\uFDD2b\uFDD0\uFDD3\uFDD4c"));
+    EXPECT_EQ(saved(), "a\xE2\x80\xA9\xEF\xB7\x92" "b\xEF\xB7\x90\xEF\xB7\x93\xEF\xB7\x94" "c");
 }
 
 // Enter and Shift+Enter end a line with the note's own line end, the one most

@@ -494,6 +494,16 @@ std::string NoteSession::rescueHeldNote()
 void NoteSession::rescueAfterAllocationFailure(const std::string& path)
 {
     releaseMemoryReserve();
+    // Failures that follow one another (every repaint of a window out of
+    // memory) rescue the same text once.
+    const int revision = m_editor->document()->revision();
+    if (m_rescued && m_rescuedRevision == revision) {
+        std::fprintf(stderr, "Quillet: out of memory again; the text of %s was rescued already\n", path.c_str());
+        restoreMemoryReserve();
+        return;
+    }
+    m_rescued = true;
+    m_rescuedRevision = revision;
     const std::string rescue = rescueHeldNote();
     if (m_forcedClose)
         return; // nobody may be there to answer a box

@@ -177,4 +177,6 @@ private:
     TreeStore m_treeStore;
     NotebookSync* m_sync = nullptr;
     std::string m_readOnlyReason;   // why the notebook is read-only; empty when it may be written
+    bool m_rescued = false;         // the text was rescued after an allocation failed,
+    int m_rescuedRevision = 0;      // as the document held it at this revision
 };
