@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -118,9 +119,11 @@ int main(int argc, char** argv)
             std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         }
         const long atSave = statusKb("VmRSS:");
+        QElapsedTimer t;
+        t.start();
         trigger(w.get(), "saveAction");
         if (mode == "measure")
-            std::printf("save peak: +%ld MB\n", (statusKb("VmHWM:") - atSave) / 1024);
+            std::printf("save peak: +%ld MB, %lld ms\n", (statusKb("VmHWM:") - atSave) / 1024, t.elapsed());
     } else if (mode == "load") {
         limitAddressSpace(headroom);
         w->m_tree->setCurrentItem(w->m_tree->nodesInOrder().at(1));

@@ -2,6 +2,7 @@
 
 #include "core/layout/LongLines.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStringDecoder>
@@ -72,7 +73,6 @@ int endOf(const QTextBlock& b)
 // line ends to a sink: joints are left out, stand-ins become what they hold.
 void walk(const QTextDocument* doc, int from, int to, NoteTextSink& sink, LineEnd own)
 {
-    QString held;
     for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
         if (b.position() > from && b.position() - 1 < to) {
             switch (separatorBefore(b)) {
@@ -158,8 +158,8 @@ qsizetype offsetIn(const LineText& line, int place)
     return line.starts[k] + (place - line.blocks[k].position());
 }
 
-// Whether a line of the document, given as its blocks, reads right to left;
-// the keys' own moves are visual there and left to the editor.
+// Whether a block reads right to left: the word keys move visually there,
+// and are left to the editor.
 bool rightToLeft(const QTextBlock& b)
 {
     return b.textDirection() == Qt::RightToLeft;
@@ -524,6 +524,26 @@ void NoteEditor::keyPressEvent(QKeyEvent* e)
     if (lineHasJoints(c.block()) && moveAcrossJoint(e))
         return;
     QPlainTextEdit::keyPressEvent(e);
+}
+
+void NoteEditor::inputMethodEvent(QInputMethodEvent* e)
+{
+    // Text an input method commits goes in as typed text does: its line
+    // breaks are the note's own, a stand-in's code point is itself.
+    const QString commit = e->commitString();
+    const bool special = std::any_of(commit.begin(), commit.end(), [](QChar ch) {
+        return ch == u'\n' || ch == u'\r' || ch == QChar::LineSeparator || documentCannotHold(ch.unicode())
+               || heldByStandIn(ch.unicode());
+    });
+    if (isReadOnly() || !special)
+        return QPlainTextEdit::inputMethodEvent(e);
+    QInputMethodEvent rest(e->preeditString(), e->attributes());
+    rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&rest);
+    QTextCursor c = textCursor();
+    insertNoteText(c, commit);
+    setTextCursor(c);
+    ensureCursorVisible();
 }
 
 bool NoteEditor::moveAcrossJoint(QKeyEvent* e)

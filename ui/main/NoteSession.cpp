@@ -239,12 +239,14 @@ NoteEncoding NoteSession::heldEncoding(const NoteTextSource& source) const
     return noteEncoding(source, m_noteIsCp1252, m_noteIsUtf16);
 }
 
-NoteFingerprint NoteSession::editorDigest(const NoteTextSource& source, NoteEncoding encoding) const
+NoteFingerprint NoteSession::editorDigest(const NoteTextSource& source, std::optional<NoteEncoding>& encoding) const
 {
     // Nothing was changed since: no need to look at the text.
     if (m_editor->document()->revision() == m_heldRevision)
         return m_heldDigest;
-    return noteDigest(source, encoding);
+    if (!encoding)
+        encoding = heldEncoding(source);
+    return noteDigest(source, *encoding);
 }
 
 bool NoteSession::editedSince(const NoteFingerprint& digest) const
@@ -259,8 +261,8 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
     // The text is streamed from the editor's document for every step below,
     // and never copied whole.
     const NoteTextSource source = editorNoteSource();
-    const NoteEncoding encoding = heldEncoding(source);
-    const NoteFingerprint digest = editorDigest(source, encoding);
+    std::optional<NoteEncoding> known; // found once, and only when needed
+    const NoteFingerprint digest = editorDigest(source, known);
     const bool edited = editedSince(digest);
     // A note is written only when its text was changed here; one without a
     // file gets its file.
@@ -274,6 +276,7 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
         m_editor->document()->setModified(false);
         return;
     }
+    const NoteEncoding encoding = known ? *known : heldEncoding(source);
     const NoteFingerprint disk = noteFingerprint(path);
     if (edited && disk.exists && !disk.sameContent(m_heldFile)) {
         // Changed here and by another program: the version not chosen is kept
@@ -382,7 +385,8 @@ bool NoteSession::heldNoteEdited() const
     if (!m_heldNode)
         return false;
     const NoteTextSource source = editorNoteSource();
-    return editedSince(editorDigest(source, heldEncoding(source)));
+    std::optional<NoteEncoding> encoding;
+    return editedSince(editorDigest(source, encoding));
 }
 
 void NoteSession::checkOutsideChange()

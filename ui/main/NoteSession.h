@@ -145,9 +145,10 @@ private:
     // Asks whether Quillet's text or the file's stays; true for Quillet's.
     bool askKeepQuilletText(const std::string& path);
     NoteEncoding heldEncoding(const NoteTextSource& source) const;
-    // The held note's bytes as the editor holds it now, as a digest, and
-    // whether they differ from the ones last loaded or saved.
-    NoteFingerprint editorDigest(const NoteTextSource& source, NoteEncoding encoding) const;
+    // The held note's bytes as the editor holds it now, as a digest (the
+    // encoding found on the way, when it had to be), and whether they differ
+    // from the ones last loaded or saved.
+    NoteFingerprint editorDigest(const NoteTextSource& source, std::optional<NoteEncoding>& encoding) const;
     bool editedSince(const NoteFingerprint& digest) const;
     // The held note's text into a rescue file, or onto stderr when even that
     // fails (the rescue file's path then empty), as it is said on stderr.
