@@ -3,6 +3,7 @@
 #include "core/platform/FileSystem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -38,9 +39,10 @@ uint64_t mixWord(uint64_t hash, uint64_t word)
 uint64_t wordAt(const unsigned char* p)
 {
     // Little-endian whatever the machine, so a value never depends on it.
-    uint64_t w = 0;
-    for (int i = 7; i >= 0; --i)
-        w = w << 8 | p[i];
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
     return w;
 }
 

@@ -120,10 +120,31 @@ public:
 
     void characters(QStringView chars) override
     {
-        for (const QChar ch : chars) {
-            if (m_error != 0)
-                return;
-            put(ch.unicode());
+        const QChar* p = chars.data();
+        const QChar* const end = p + chars.size();
+        while (p < end && m_error == 0) {
+            // The common case, a run of ASCII, is one byte each in UTF-8 and
+            // Windows-1252, copied a buffer's worth at a time.
+            if (m_high == 0 && m_encoding != NoteEncoding::Utf16Le) {
+                const QChar* run = p;
+                while (run < end && run->unicode() < 0x80)
+                    ++run;
+                while (p < run && m_error == 0) {
+                    const size_t n = std::min(size_t(run - p), sizeof m_buffer - m_used);
+                    if (n == 0) {
+                        flush();
+                        continue;
+                    }
+                    for (size_t k = 0; k < n; ++k)
+                        m_buffer[m_used + k] = char(p[k].unicode());
+                    m_used += n;
+                    p += n;
+                }
+                if (p == end || m_error != 0)
+                    break;
+            }
+            put(p->unicode());
+            ++p;
         }
     }
     void lineEnd(LineEnd kind) override
@@ -489,7 +510,30 @@ NoteFingerprint writeNoteFile(const std::string& path, const std::string& bytes)
 }
 
 NoteFingerprint writeNoteFile(const std::string& path, const NoteTextSource& source, NoteEncoding encoding,
-                              const NoteFingerprint& digest)
+                              const NoteFingerprint& held)
 {
-    return writeNoteFileFrom(path, noteProducer(source, encoding), digest);
+    makeFoldersOf(path); // a failure here shows as the write's own failure below
+    ContentHasher written;
+    bool same = false;
+    struct stat st {};
+    const int error = replaceFileContents(
+        path,
+        [&](const ByteWriter& write) {
+            const int e = encodeNote(source, encoding, [&write, &written](const char* data, size_t size) {
+                written.add(data, size);
+                return write(data, size);
+            });
+            if (e != 0)
+                return e;
+            // The file holds these bytes already: the new file is given up
+            // before it is synced, and the old one keeps its time stamp.
+            same = held.exists && held.size == int64_t(written.size()) && held.contentHash == written.value();
+            return same ? ECANCELED : 0;
+        },
+        &st);
+    if (same)
+        return held;
+    if (error != 0)
+        throw NoteFileError::cannotCreate(path);
+    return fingerprintOf(st, written);
 }

@@ -153,11 +153,11 @@ bool readNoteFile(const std::string& path, NoteText& note);
 // Throws NoteFileError "Cannot create file <path>".
 NoteFingerprint writeNoteFile(const std::string& path, const std::string& bytes);
 // The same, the bytes streamed from a note's text and hashed as they are
-// written: no copy of them is held. digest is noteDigest's for the same
-// source and encoding (the caller has it already); the file on disk is
-// compared with it, read in pieces.
+// written: no copy of them is held. held is the file as it stands (the
+// caller read its fingerprint); when the bytes turn out to be its bytes,
+// the file is left alone and held is returned.
 NoteFingerprint writeNoteFile(const std::string& path, const NoteTextSource& source, NoteEncoding encoding,
-                              const NoteFingerprint& digest);
+                              const NoteFingerprint& held);
 // writeNewNoteFile with the bytes streamed from a note's text.
 std::string writeNewNoteFile(const std::string& textFilesPath, const std::string& base, const NoteTextSource& source,
                              NoteEncoding encoding, const std::function<bool(const std::string&)>& taken);

@@ -342,7 +342,7 @@ TEST(NoteText, EachLineKeepsItsLineEnd)
         {"empty", "", LineEnd::CrLf, {}},
         {"CR before CR LF", "a\r\r\nb\n\r", LineEnd::Cr, {{1, LineEnd::CrLf}, {2, LineEnd::Lf}}},
         {"LF CR is two line ends", "a\n\rb", LineEnd::Lf, {{1, LineEnd::Cr}}},
-        {"UTF-16LE", std::string("\xFF\xFEx\0\n\0y\0\r\0\n\0z\0\n\0", 18), LineEnd::Lf, {{1, LineEnd::CrLf}}},
+        {"UTF-16LE", std::string("\xFF\xFEx\0\n\0y\0\r\0\n\0z\0\n\0", 16), LineEnd::Lf, {{1, LineEnd::CrLf}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,7 +484,7 @@ TEST_F(NoteFileTest, ANoteStreamedIntoItsFile)
     const QString text = QStringLiteral("one\ntwo\nthree");
     const NoteTextSource source = noteTextSource(text, LineEnd::Lf, {{1, LineEnd::Cr}});
     const NoteFingerprint digest = noteDigest(source, NoteEncoding::Utf8);
-    const NoteFingerprint written = writeNoteFile(p, source, NoteEncoding::Utf8, digest);
+    const NoteFingerprint written = writeNoteFile(p, source, NoteEncoding::Utf8, noteFingerprint(p));
     EXPECT_EQ(dir.read("Text Files/n.txt"), "one\ntwo\rthree");
     EXPECT_TRUE(written.sameContent(digest));
     EXPECT_TRUE(written.sameContent(noteFingerprint(p)));
@@ -500,8 +500,19 @@ TEST_F(NoteFileTest, ANoteStreamedIntoItsFile)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
     }
-    writeNoteFile(p, source, NoteEncoding::Utf8, digest);
+    // The file holds these bytes already: it is left alone, and nothing is left aside.
+    const NoteFingerprint held = noteFingerprint(p);
+    EXPECT_TRUE(writeNoteFile(p, source, NoteEncoding::Utf8, held).sameStatus([&] {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st;
+    }()));
     EXPECT_EQ(QFileInfo(q).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_EQ(QDir(QString::fromStdString(dir.file("Text Files"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"n.txt"});
+    // Other bytes replace it.
+    writeNoteFile(p, noteTextSource(text, LineEnd::Lf), NoteEncoding::Utf8, held);
+    EXPECT_EQ(dir.read("Text Files/n.txt"), "one\ntwo\nthree");
     EXPECT_EQ(writeNewNoteFile(dir.file("Text Files/"), "copy", source, NoteEncoding::Utf16Le,
                                [](const std::string&) { return false; }),
               "copy.txt");

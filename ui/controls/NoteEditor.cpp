@@ -69,13 +69,54 @@ int endOf(const QTextBlock& b)
     return b.position() + b.length() - 1;
 }
 
+// Whether the document may hold a marked separator: false after a load
+// without one, until a joint is inserted. A walk over a document without
+// one asks no block for its format.
+const char* const marksProperty = "quilletSeparatorMarks";
+bool mayHoldMarks(const QTextDocument* doc)
+{
+    return doc->property(marksProperty).toBool();
+}
+
+// What the separator before a block stands for, by the index of the block's
+// character format: the walk over a document of a million lines asks the
+// format itself once for each format, not for each block.
+class SeparatorKinds {
+public:
+    Separator of(const QTextBlock& b)
+    {
+        const int index = b.charFormatIndex();
+        if (index < 0)
+            return OwnLineEnd;
+        if (size_t(index) >= m_kinds.size())
+            m_kinds.resize(size_t(index) + 1, -1);
+        if (m_kinds[size_t(index)] < 0)
+            m_kinds[size_t(index)] = int8_t(separatorBefore(b));
+        return Separator(m_kinds[size_t(index)]);
+    }
+
+private:
+    std::vector<int8_t> m_kinds;
+};
+
+bool holdsStandInCode(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return heldByStandIn(c.unicode()) != 0; });
+}
+
 // Walks the document between two places, handing the note's characters and
 // line ends to a sink: joints are left out, stand-ins become what they hold.
 void walk(const QTextDocument* doc, int from, int to, NoteTextSink& sink, LineEnd own)
 {
-    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
-        if (b.position() > from && b.position() - 1 < to) {
-            switch (separatorBefore(b)) {
+    SeparatorKinds kinds;
+    const bool marks = mayHoldMarks(doc);
+    // A block's place costs a walk up Qt's tree of blocks: each is asked once.
+    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+        const int position = b.position();
+        if (position > to)
+            break;
+        if (position > from && position - 1 < to) {
+            switch (marks ? kinds.of(b) : OwnLineEnd) {
             case Joint:
                 break;
             case LfLineEnd:
@@ -92,20 +133,28 @@ void walk(const QTextDocument* doc, int from, int to, NoteTextSink& sink, LineEn
                 break;
             }
         }
+        const int start = std::max(position, from), end = std::min(position + b.length() - 1, to);
+        if (start >= end)
+            continue;
+        const QString text = b.text();
+        const QStringView part = QStringView(text).mid(start - position, end - start);
+        if (!holdsStandInCode(part)) {
+            sink.characters(part);
+            continue;
+        }
+        // A stand-in's code point: only one marked as a stand-in is one.
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            const int start = std::max(f.position(), from), end = std::min(f.position() + f.length(), to);
-            if (!f.isValid() || start >= end)
+            const int fStart = std::max(f.position(), start), fEnd = std::min(f.position() + f.length(), end);
+            if (!f.isValid() || fStart >= fEnd)
                 continue;
-            QString text = f.text();
-            if (start != f.position() || end != f.position() + f.length())
-                text = text.mid(start - f.position(), end - start);
+            QString piece = text.mid(fStart - position, fEnd - fStart);
             if (f.charFormat().boolProperty(StandInProperty)) {
-                for (QChar& c : text)
+                for (QChar& c : piece)
                     if (const char16_t h = heldByStandIn(c.unicode()))
                         c = QChar(h);
             }
-            sink.characters(text);
+            sink.characters(piece);
         }
     }
 }
@@ -242,6 +291,8 @@ void insertLine(QTextCursor& c, QStringView line, const QTextCharFormat& plain, 
             c.insertText(line.mid(from, to - from).toString(), plain);
         from = to;
     };
+    if (!joints.empty())
+        c.document()->setProperty(marksProperty, true);
     for (qsizetype i = 0; i <= line.size(); ++i) {
         if (nextJoint != joints.end() && *nextJoint == i) {
             flush(i);
@@ -263,22 +314,26 @@ void insertLine(QTextCursor& c, QStringView line, const QTextCharFormat& plain, 
 
 bool continuesLine(const QTextBlock& block)
 {
-    return block.isValid() && separatorBefore(block) == Joint;
+    return block.isValid() && mayHoldMarks(block.document()) && separatorBefore(block) == Joint;
 }
 
 void setNoteText(QPlainTextEdit* editor, const NoteText& note)
 {
     // The characters the document cannot hold go in as stand-ins, marked below.
     std::vector<qsizetype> unholdable;
-    QString text = note.text;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (documentCannotHold(text[i].unicode())) {
+    QString text = note.text; // shared until a character must change
+    const QChar* const chars = note.text.constData();
+    for (qsizetype i = 0; i < note.text.size(); ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x2029 && (c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1)) {
             unholdable.push_back(i);
-            text[i] = QChar(documentStandIn(text[i].unicode()));
+            text[i] = QChar(documentStandIn(c));
         }
+    }
     const LongLineBlocks blocks = splitLongLines(text);
     editor->setPlainText(blocks.text);
     QTextDocument* doc = editor->document();
+    doc->setProperty(marksProperty, !blocks.continuations.empty() || !note.otherLineEnds.empty());
 
     // The separators that are joints or line ends of another kind, by block number.
     std::vector<std::pair<int, int>> marks;
@@ -337,7 +392,7 @@ void checkRoomFor(const NoteText& note)
     // Measured with a note of 100 MB in 1.6 million lines: the document takes
     // its own copy of the characters and about 330 bytes for each line; a
     // quarter more, and room for the layout of what is on screen.
-    const size_t lines = size_t(std::count(note.text.begin(), note.text.end(), u'\n')) + 1;
+    const size_t lines = size_t(note.text.count(u'\n')) + 1;
     const size_t needed = size_t(note.text.size()) * 3 + lines * 384 + (size_t(16) << 20);
     void* room = std::malloc(needed);
     if (!room)

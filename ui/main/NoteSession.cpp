@@ -261,61 +261,78 @@ void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
     // The text is streamed from the editor's document for every step below,
     // and never copied whole.
     const NoteTextSource source = editorNoteSource();
-    std::optional<NoteEncoding> known; // found once, and only when needed
-    const NoteFingerprint digest = editorDigest(source, known);
-    const bool edited = editedSince(digest);
+    const bool revised = m_editor->document()->revision() != m_heldRevision;
     // A note is written only when its text was changed here; one without a
-    // file gets its file.
-    if (!edited && pathExists(path)) {
+    // file gets its file. Nor is a file another program removed since (a
+    // delete or a rename on another machine) made again unchanged.
+    if (!revised && (pathExists(path) || m_heldFile.exists)) {
         m_editor->document()->setModified(false);
         return;
     }
-    // Nor is a file another program removed since (a delete or a rename on
-    // another machine) made again, empty or unchanged: nothing was typed here.
-    if (!edited && m_heldFile.exists) {
-        m_editor->document()->setModified(false);
-        return;
-    }
-    const NoteEncoding encoding = known ? *known : heldEncoding(source);
+    const NoteEncoding encoding = heldEncoding(source);
     const NoteFingerprint disk = noteFingerprint(path);
-    if (edited && disk.exists && !disk.sameContent(m_heldFile)) {
-        // Changed here and by another program: the version not chosen is kept
-        // as a new file beside the note.
-        const bool keepOurs = mayAsk ? askKeepQuilletText(path) : false;
-        std::string name = path.substr(m_locations.textFilesPath.size());
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
-            name.resize(name.size() - 4);
-        const auto taken = [this](const std::string& s) { return fileNameHeldByOtherNode(s, nullptr); };
-        if (keepOurs) {
-            std::string theirs;
-            if (readWholeFile(path, theirs) != 0)
-                throw NoteFileError::cannotOpen(path);
-            writeNewNoteFile(m_locations.textFilesPath,
-                             fileNameBaseWithSuffix(name, screenToBytes(tr("(changed outside Quillet)"))), theirs,
-                             taken);
-            if (m_sync)
-                m_sync->noteFilesChanged(); // the copy gets its node in "Found Notes"
-        } else {
-            writeNewNoteFile(m_locations.textFilesPath,
-                             fileNameBaseWithSuffix(name, screenToBytes(tr("(Quillet's text)"))), source, encoding,
-                             taken);
-            if (m_sync)
-                m_sync->noteFilesChanged();
-            const int caret = m_editor->textCursor().position();
-            loadNoteText(path);
-            QTextCursor c = m_editor->textCursor();
-            c.setPosition(std::min(caret, m_editor->document()->characterCount() - 1));
-            m_editor->setTextCursor(c);
+    // Whether the text really changed (and not typed and undone) is found by
+    // the write itself, which hashes what it streams; only when another
+    // program changed or removed the file is it found first, to know whether
+    // to ask.
+    const bool changedOutside = disk.exists ? !disk.sameContent(m_heldFile) : m_heldFile.exists;
+    if (revised && changedOutside) {
+        if (!editedSince(noteDigest(source, encoding))) {
+            m_editor->document()->setModified(false);
             return;
         }
+        if (disk.exists && !keepEditedText(path, mayAsk, source, encoding))
+            return;
     }
-    // The fingerprint is of the bytes written: another program's write just
-    // after this one is still seen as a change.
-    m_heldFile = writeNoteFile(path, source, encoding, digest);
-    m_heldDigest = m_heldFile;
+    NoteFingerprint written;
+    try {
+        // The fingerprint is of the bytes written: another program's write
+        // just after this one is still seen as a change. Bytes the file
+        // already holds replace nothing.
+        written = writeNoteFile(path, source, encoding, disk);
+    } catch (const NoteFileError&) {
+        // A file that may not be written needs no write when nothing changed.
+        if (!disk.exists || editedSince(noteDigest(source, encoding)))
+            throw;
+        written = disk;
+    }
+    m_heldFile = written;
+    m_heldDigest = written;
     m_heldRevision = m_editor->document()->revision();
     m_editor->document()->setModified(false);
     watchNote(path);
+}
+
+bool NoteSession::keepEditedText(const std::string& path, bool mayAsk, const NoteTextSource& source,
+                                 NoteEncoding encoding)
+{
+    // Changed here and by another program: the version not chosen is kept
+    // as a new file beside the note.
+    const bool keepOurs = mayAsk ? askKeepQuilletText(path) : false;
+    std::string name = path.substr(m_locations.textFilesPath.size());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+        name.resize(name.size() - 4);
+    const auto taken = [this](const std::string& s) { return fileNameHeldByOtherNode(s, nullptr); };
+    if (keepOurs) {
+        std::string theirs;
+        if (readWholeFile(path, theirs) != 0)
+            throw NoteFileError::cannotOpen(path);
+        writeNewNoteFile(m_locations.textFilesPath,
+                         fileNameBaseWithSuffix(name, screenToBytes(tr("(changed outside Quillet)"))), theirs, taken);
+        if (m_sync)
+            m_sync->noteFilesChanged(); // the copy gets its node in "Found Notes"
+        return true;
+    }
+    writeNewNoteFile(m_locations.textFilesPath, fileNameBaseWithSuffix(name, screenToBytes(tr("(Quillet's text)"))),
+                     source, encoding, taken);
+    if (m_sync)
+        m_sync->noteFilesChanged();
+    const int caret = m_editor->textCursor().position();
+    loadNoteText(path);
+    QTextCursor c = m_editor->textCursor();
+    c.setPosition(std::min(caret, m_editor->document()->characterCount() - 1));
+    m_editor->setTextCursor(c);
+    return false;
 }
 
 bool NoteSession::askKeepQuilletText(const std::string& path)

@@ -144,6 +144,10 @@ private:
     void fileChanged(const std::string& path, const std::string& name);
     // Asks whether Quillet's text or the file's stays; true for Quillet's.
     bool askKeepQuilletText(const std::string& path);
+    // A note edited here whose file another program changed too: the text
+    // not kept goes beside the note. True when Quillet's text is then to be
+    // written over the file; false when the file's text was loaded instead.
+    bool keepEditedText(const std::string& path, bool mayAsk, const NoteTextSource& source, NoteEncoding encoding);
     NoteEncoding heldEncoding(const NoteTextSource& source) const;
     // The held note's bytes as the editor holds it now, as a digest (the
     // encoding found on the way, when it had to be), and whether they differ
