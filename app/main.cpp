@@ -14,6 +14,7 @@
 #include "ui/dialogs/FindDialog.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/NotebookSync.h"
+#include "ui/Application.h"
 #include "ui/Translations.h"
 #include "ui/WindowHelpers.h"
 
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     for (std::string& arg : rest)
         qtArgv.push_back(arg.data());
     qtArgv.push_back(nullptr);
-    QApplication app(qtArgc, qtArgv.data());
+    Application app(qtArgc, qtArgv.data());
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     installFontSubstitutes();

@@ -104,7 +104,7 @@ cmake --build "$here/build-fuzz" -j"$jobs" --target quillet_fuzzers
 
 step "6/6 fuzz each target for $fuzz_seconds seconds"
 fuzz_failed=0
-for target in FormatStamp TreeFile Options; do
+for target in FormatStamp TreeFile Options NoteFile; do
   name=$(echo "$target" | tr '[:upper:]' '[:lower:]')
   # New inputs go to a scratch copy; the seeds in the repository stay as they are.
   work=$here/build-fuzz/corpus/$name

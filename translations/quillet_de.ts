@@ -475,6 +475,18 @@ Den Text aus Quillet behalten oder den der Datei laden? Der nicht behaltene Text
         <source>(Quillet&apos;s text)</source>
         <translation>(Text aus Quillet)</translation>
     </message>
+    <message>
+        <source>Quillet ran out of memory. The text of the note %1 was written to the error output.</source>
+        <translation>Quillet hat keinen Speicher mehr. Der Text der Notiz %1 wurde in die Fehlerausgabe geschrieben.</translation>
+    </message>
+    <message>
+        <source>Quillet ran out of memory. The text of the note %1 was saved in %2.</source>
+        <translation>Quillet hat keinen Speicher mehr. Der Text der Notiz %1 wurde in %2 gesichert.</translation>
+    </message>
+    <message>
+        <source>There was not enough memory to open %1.</source>
+        <translation>Für %1 ist nicht genug Speicher frei, die Notiz kann nicht geöffnet werden.</translation>
+    </message>
 </context>
 <context>
     <name>NoteTree</name>

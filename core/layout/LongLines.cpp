@@ -5,7 +5,7 @@
 namespace {
 
 // Where a block that starts at from should end, in a line that ends at lineEnd.
-qsizetype blockEnd(const QString& text, qsizetype from, qsizetype lineEnd, int blockLength)
+qsizetype blockEnd(QStringView text, qsizetype from, qsizetype lineEnd, int blockLength)
 {
     if (lineEnd - from <= blockLength)
         return lineEnd;
@@ -15,8 +15,12 @@ qsizetype blockEnd(const QString& text, qsizetype from, qsizetype lineEnd, int b
         if (c == u' ' || c == u'\t')
             return i;
     }
-    // No blank: the cut goes anywhere, but not inside a surrogate pair.
-    return text[limit - 1].isHighSurrogate() ? limit - 1 : limit;
+    // No blank: the cut goes anywhere, but not inside a surrogate pair nor
+    // before a mark that belongs to the character before it.
+    qsizetype at = limit;
+    while (at > from + 1 && (text[at].isLowSurrogate() || text[at].isMark() || text[at] == QChar(0x200D) || text[at - 1] == QChar(0x200D)))
+        --at;
+    return at;
 }
 
 } // namespace
@@ -62,6 +66,19 @@ LongLineBlocks splitLongLines(const QString& text, int blockLength)
         from = lineEnd + 1;
     }
     return out;
+}
+
+std::vector<qsizetype> longLineCuts(QStringView line, int blockLength)
+{
+    blockLength = std::max(blockLength, 2);
+    std::vector<qsizetype> cuts;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = blockEnd(line, start, line.size(), blockLength);
+        if (end == line.size())
+            return cuts;
+        cuts.push_back(end);
+        start = end;
+    }
 }
 
 QString joinLongLines(const LongLineBlocks& blocks)

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-constexpr int LongLineBlockLength = 4096;
+constexpr int LongLineBlockLength = 8192;
 
 struct LongLineBlocks {
     QString text;                    // the blocks, separated by "\n"
@@ -19,8 +19,12 @@ struct LongLineBlocks {
 // Splits every line (lines end in "\n") longer than blockLength into blocks of
 // at most blockLength characters. A block ends after a blank in its last
 // quarter when there is one, so words stay whole where they can; a surrogate
-// pair is never cut. A text without such a line comes back unchanged.
+// pair is never cut, nor a letter from the marks that follow it. A text without such a line comes back unchanged.
 LongLineBlocks splitLongLines(const QString& text, int blockLength = LongLineBlockLength);
 
 // The inverse: the blocks joined, "\n" before each block that starts a line.
 QString joinLongLines(const LongLineBlocks& blocks);
+
+// Where splitLongLines cuts one line (no "\n" in it): the offsets at which
+// its blocks after the first begin; none for a line that fits one block.
+std::vector<qsizetype> longLineCuts(QStringView line, int blockLength = LongLineBlockLength);

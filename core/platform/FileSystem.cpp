@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -88,12 +89,12 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes all of bytes, however many calls it takes.
-int writeAll(int fd, const std::string& bytes)
+// Writes all of size bytes at data, however many calls it takes.
+int writeAll(int fd, const char* data, size_t size)
 {
     size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
         if (n == -1 && errno == EINTR)
             continue;
         if (n == -1)
@@ -131,31 +132,54 @@ int createTempIn(const std::string& folder, std::string& temp)
 
 } // namespace
 
-int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened)
+namespace {
+
+// Opens the regular file at path for reading and takes its status from the
+// descriptor. Anything else is refused before it is opened (opening a device
+// may act on it), and again after the non-blocking open, which returns at once
+// even for a FIFO with no writer, in case the path was swapped in between.
+// Returns the descriptor, or -1 with error set.
+int openRegularFile(const std::string& path, struct stat& st, int& error)
 {
-    bytes.clear();
-    // Only a regular file is read. Anything else is refused before it is
-    // opened (opening a device may act on it), and again after the non-blocking
-    // open, which returns at once even for a FIFO with no writer, in case the
-    // path was swapped in between.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == -1)
-        return errno;
-    if (!S_ISREG(st.st_mode))
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (::stat(path.c_str(), &st) == -1) {
+        error = errno;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd == -1)
-        return errno;
-    int error = 0;
+    if (fd == -1) {
+        error = errno;
+        return -1;
+    }
+    error = 0;
     if (::fstat(fd, &st) == -1)
         error = errno;
     else if (!S_ISREG(st.st_mode))
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (error != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened)
+{
+    bytes.clear();
+    struct stat st {};
+    int error = 0;
+    const int fd = openRegularFile(path, st, error);
+    if (fd == -1)
+        return error;
     // The size at the open bounds the read: a file that grows meanwhile is
     // read as it was, one that shrinks up to its new end.
-    const size_t size = error == 0 ? size_t(st.st_size) : 0;
-    if (error == 0)
-        bytes.resize(size);
+    const size_t size = size_t(st.st_size);
+    bytes.resize(size);
     size_t done = 0;
     while (error == 0 && done < size) {
         const ssize_t n = ::read(fd, bytes.data() + done, size - done);
@@ -178,7 +202,44 @@ int readWholeFile(const std::string& path, std::string& bytes, struct stat* open
     return error;
 }
 
+int readFilePieces(const std::string& path, const std::function<void(const char* data, size_t size)>& take,
+                   struct stat* opened)
+{
+    struct stat st {};
+    int error = 0;
+    const int fd = openRegularFile(path, st, error);
+    if (fd == -1)
+        return error;
+    constexpr size_t pieceSize = size_t(1) << 20;
+    const size_t size = size_t(st.st_size);
+    std::string piece(std::min(size, pieceSize), '\0');
+    size_t done = 0;
+    while (error == 0 && done < size) {
+        const ssize_t n = ::read(fd, piece.data(), std::min(piece.size(), size - done));
+        if (n == -1 && errno == EINTR)
+            continue;
+        if (n == -1)
+            error = errno;
+        else if (n == 0)
+            break;
+        else {
+            take(piece.data(), size_t(n));
+            done += size_t(n);
+        }
+    }
+    ::close(fd);
+    if (error == 0 && opened)
+        *opened = st;
+    return error;
+}
+
 int replaceFileContents(const std::string& path, const std::string& bytes, struct stat* written)
+{
+    return replaceFileContents(
+        path, [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); }, written);
+}
+
+int replaceFileContents(const std::string& path, const ByteProducer& produce, struct stat* written)
 {
     if (writesRefused)
         return EROFS;
@@ -230,7 +291,7 @@ int replaceFileContents(const std::string& path, const std::string& bytes, struc
     if (existing && ::fchmod(fd, st.st_mode & 07777) == -1)
         error = errno;
     if (error == 0)
-        error = writeAll(fd, bytes);
+        error = produce([fd](const char* data, size_t size) { return writeAll(fd, data, size); });
     if (error == 0 && ::fsync(fd) == -1)
         error = errno;
     // The new file's identity and time come from its own descriptor: reading
@@ -253,12 +314,17 @@ int replaceFileContents(const std::string& path, const std::string& bytes, struc
 
 int writeNewFile(const std::string& path, const std::string& bytes)
 {
+    return writeNewFile(path, [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); });
+}
+
+int writeNewFile(const std::string& path, const ByteProducer& produce)
+{
     if (writesRefused)
         return EROFS;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd == -1)
         return errno;
-    int error = writeAll(fd, bytes);
+    int error = produce([fd](const char* data, size_t size) { return writeAll(fd, data, size); });
     if (error == 0 && ::fsync(fd) == -1)
         error = errno;
     if (::close(fd) == -1 && error == 0)

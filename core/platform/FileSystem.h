@@ -24,10 +24,18 @@ bool isWritable(const std::string& path);
 // followed). Returns 0, or the system's error code; an existing to is EEXIST.
 int linkFile(const std::string& from, const std::string& to);
 
+// Where bytes made piece by piece go: returns 0, or the system's error code.
+using ByteWriter = std::function<int(const char* data, size_t size)>;
+// Makes a file's content piece by piece, handing each piece to write; returns
+// 0, or the first error (write's or its own). A large text is written so
+// without a whole copy of its bytes in memory.
+using ByteProducer = std::function<int(const ByteWriter& write)>;
+
 // Creates a new file at path holding bytes, synced: never one that already
 // exists (EEXIST), never through a link. Returns 0, or the error code; a
 // file begun is removed again.
 int writeNewFile(const std::string& path, const std::string& bytes);
+int writeNewFile(const std::string& path, const ByteProducer& produce);
 
 // Puts from in place of to in one step. Returns 0, or the system's error code.
 int replaceFile(const std::string& from, const std::string& to);
@@ -42,6 +50,10 @@ void syncFolderOf(const std::string& path);
 // which is refused without waiting and without reading. With opened given,
 // it receives the status of the file that was read, from its open descriptor.
 int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened = nullptr);
+// The same file read in pieces of at most 1 MB, each handed to take in order,
+// so a large file is never whole in memory; the same refusals and errors.
+int readFilePieces(const std::string& path, const std::function<void(const char* data, size_t size)>& take,
+                   struct stat* opened = nullptr);
 
 // Replaces the file at path by bytes in one step: they are written to a new
 // hidden file beside it (".quillet-" and six random characters), synced and
@@ -55,6 +67,8 @@ int readWholeFile(const std::string& path, std::string& bytes, struct stat* open
 // bytes were synced: what was written, whatever another program does at the
 // path afterwards.
 int replaceFileContents(const std::string& path, const std::string& bytes, struct stat* written = nullptr);
+// The same with the new content made piece by piece.
+int replaceFileContents(const std::string& path, const ByteProducer& produce, struct stat* written = nullptr);
 
 // Creates every missing folder along the folder part of path (byte path).
 // Failures are not reported here; the write that follows reports them.

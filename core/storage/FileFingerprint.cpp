@@ -2,9 +2,10 @@
 
 #include "core/platform/FileSystem.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
-#include <functional>
-#include <string_view>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -23,16 +24,84 @@ bool FileFingerprint::sameStatus(const struct stat& st) const
            && modifiedNs == modifiedNsOf(st);
 }
 
-FileFingerprint fingerprintOf(const struct stat& st, const std::string& bytes)
+namespace {
+
+constexpr uint64_t mixMultiplier = 0xC6A4A7935BD1E995ull;
+
+uint64_t mixWord(uint64_t hash, uint64_t word)
+{
+    word *= mixMultiplier;
+    word ^= word >> 47;
+    word *= mixMultiplier;
+    return (hash ^ word) * mixMultiplier;
+}
+
+uint64_t wordAt(const unsigned char* p)
+{
+    // Little-endian whatever the machine, so a value never depends on it.
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
+} // namespace
+
+void ContentHasher::add(const char* data, size_t size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    m_size += size;
+    if (m_tailSize > 0) {
+        const size_t take = std::min(size, sizeof m_tail - m_tailSize);
+        std::memcpy(m_tail + m_tailSize, p, take);
+        m_tailSize += take;
+        p += take;
+        size -= take;
+        if (m_tailSize < sizeof m_tail)
+            return;
+        m_hash = mixWord(m_hash, wordAt(m_tail));
+        m_tailSize = 0;
+    }
+    for (; size >= 8; p += 8, size -= 8)
+        m_hash = mixWord(m_hash, wordAt(p));
+    std::memcpy(m_tail, p, size);
+    m_tailSize = size;
+}
+
+uint64_t ContentHasher::value() const
+{
+    uint64_t h = m_hash;
+    if (m_tailSize > 0) {
+        unsigned char last[8] = {};
+        std::memcpy(last, m_tail, m_tailSize);
+        h = mixWord(h, wordAt(last));
+    }
+    // The length goes in last, so bytes that differ only by trailing zeros differ.
+    h = mixWord(h, m_size);
+    h ^= h >> 47;
+    h *= mixMultiplier;
+    h ^= h >> 47;
+    return h;
+}
+
+FileFingerprint fingerprintOf(const struct stat& st, const ContentHasher& hashed)
 {
     FileFingerprint f;
     f.exists = true;
-    f.size = int64_t(bytes.size());
+    f.size = int64_t(hashed.size());
     f.modifiedNs = modifiedNsOf(st);
-    f.contentHash = uint64_t(std::hash<std::string_view>{}(bytes));
+    f.contentHash = hashed.value();
     f.device = uint64_t(st.st_dev);
     f.inode = uint64_t(st.st_ino);
     return f;
+}
+
+FileFingerprint fingerprintOf(const struct stat& st, const std::string& bytes)
+{
+    ContentHasher hasher;
+    hasher.add(bytes.data(), bytes.size());
+    return fingerprintOf(st, hasher);
 }
 
 FileFingerprint fingerprintOfDescriptor(int fd)
@@ -40,29 +109,29 @@ FileFingerprint fingerprintOfDescriptor(int fd)
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return {};
-    std::string bytes(size_t(st.st_size), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+    ContentHasher hasher;
+    char piece[64 * 1024];
+    for (off_t done = 0; done < st.st_size;) {
+        const ssize_t n = ::pread(fd, piece, size_t(std::min<off_t>(off_t(sizeof piece), st.st_size - done)), done);
         if (n == -1 && errno == EINTR)
             continue;
         if (n == -1)
             return {};
         if (n == 0)
             break;
-        done += size_t(n);
+        hasher.add(piece, size_t(n));
+        done += n;
     }
-    bytes.resize(done);
-    return fingerprintOf(st, bytes);
+    return fingerprintOf(st, hasher);
 }
 
 FileFingerprint fileFingerprint(const std::string& path)
 {
-    std::string bytes;
+    ContentHasher hasher;
     struct stat st {};
-    if (readWholeFile(path, bytes, &st) != 0)
+    if (readFilePieces(path, [&hasher](const char* data, size_t size) { hasher.add(data, size); }, &st) != 0)
         return {};
-    return fingerprintOf(st, bytes);
+    return fingerprintOf(st, hasher);
 }
 
 bool stillMatches(const std::string& path, const FileFingerprint& known)

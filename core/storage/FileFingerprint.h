@@ -27,8 +27,26 @@ struct FileFingerprint {
     bool sameStatus(const struct stat& st) const;
 };
 
+// A 64-bit hash of bytes that may come in pieces: however they are cut, the
+// same bytes give the same value, so a file is hashed as it is read or written
+// without being whole in memory.
+class ContentHasher {
+public:
+    void add(const char* data, size_t size);
+    uint64_t value() const;
+    uint64_t size() const { return m_size; }
+
+private:
+    uint64_t m_hash = 0x9E3779B97F4A7C15ull;
+    uint64_t m_size = 0;
+    unsigned char m_tail[8] = {}; // bytes not yet making a whole word
+    size_t m_tailSize = 0;
+};
+
 // The fingerprint of bytes read from or written to the file whose status is st.
 FileFingerprint fingerprintOf(const struct stat& st, const std::string& bytes);
+// The same for bytes that were hashed on their way.
+FileFingerprint fingerprintOf(const struct stat& st, const ContentHasher& hashed);
 
 // The file open at descriptor fd, read from its start without moving the
 // descriptor's offset; exists is false when it cannot be read.

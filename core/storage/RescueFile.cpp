@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,7 +78,7 @@ void makeFolder(const std::string& folder)
         ::mkdir(folder.substr(0, slash).c_str(), 0700);
 }
 
-bool writeAll(int fd, const std::string& bytes)
+bool writeAll(int fd, std::string_view bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -120,7 +121,7 @@ namespace {
 // Writes bytes into a new rescue file named by notebook, what (a note's name
 // or the tree's) and time, and records it for takeRescueNotices.
 std::string rescueBytes(const std::string& programDir, const std::string& what, const char* extension,
-                        const std::string& bytes, std::time_t when)
+                        const ByteProducer& produce, std::time_t when)
 {
     const std::string folder = rescueFolder();
     if (folder.empty())
@@ -146,9 +147,11 @@ std::string rescueBytes(const std::string& programDir, const std::string& what, 
         if (fd == -1 && (errno != EEXIST || n == 100))
             fail(path, errno);
     }
-    int error = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) == -1)
-        error = errno ? errno : EIO;
+    int error = produce([fd](const char* data, size_t size) {
+        return writeAll(fd, std::string_view(data, size)) ? 0 : errno ? errno : EIO;
+    });
+    if (error == 0 && ::fsync(fd) == -1)
+        error = errno;
     if (::close(fd) == -1 && error == 0)
         error = errno;
     if (error != 0) {
@@ -173,18 +176,33 @@ std::string rescueBytes(const std::string& programDir, const std::string& what, 
 
 } // namespace
 
+namespace {
+
+ByteProducer producerOf(const std::string& bytes)
+{
+    return [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); };
+}
+
+} // namespace
+
 std::string rescueNoteText(const std::string& programDir, const std::string& noteFileName, const std::string& bytes,
                            std::time_t when)
+{
+    return rescueNoteText(programDir, noteFileName, producerOf(bytes), when);
+}
+
+std::string rescueNoteText(const std::string& programDir, const std::string& noteFileName,
+                           const ByteProducer& produce, std::time_t when)
 {
     std::string note = noteFileName;
     if (note.size() > 4 && note.compare(note.size() - 4, 4, ".txt") == 0)
         note.resize(note.size() - 4);
-    return rescueBytes(programDir, note, ".txt", bytes, when);
+    return rescueBytes(programDir, note, ".txt", produce, when);
 }
 
 std::string rescueTree(const std::string& programDir, const std::string& bytes, std::time_t when)
 {
-    return rescueBytes(programDir, "ztree", ".dat", bytes, when);
+    return rescueBytes(programDir, "ztree", ".dat", producerOf(bytes), when);
 }
 
 bool isRescuedTree(const std::string& path)

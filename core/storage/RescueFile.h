@@ -3,6 +3,8 @@
 // rescue file in the user's state folder, and the next start of the same
 // notebook is told where it is.
 #pragma once
+#include "core/platform/FileSystem.h"
+
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,10 @@ std::string rescueFolder();
 // Returns the file's path; throws RescueFileError.
 std::string rescueNoteText(const std::string& programDir, const std::string& noteFileName, const std::string& bytes,
                            std::time_t when);
+// The same with the bytes made piece by piece (a note's text streamed from
+// the editor, so that rescuing needs no copy of it).
+std::string rescueNoteText(const std::string& programDir, const std::string& noteFileName,
+                           const ByteProducer& produce, std::time_t when);
 
 // Writes the tree file's bytes of the notebook in programDir, which could not
 // be written in place, into a new rescue file ("..._ztree_<time>.dat"), as

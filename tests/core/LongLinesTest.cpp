@@ -27,6 +27,8 @@ TEST(LongLines, SplittingAndJoiningKeepEveryCharacter)
         {"trailing long line", QStringLiteral("a\n") + QString(20, u'z')},
         {"surrogates", pair.repeated(13) + u'\n' + QString(7, u'q') + pair.repeated(5)},
         {"blank lines between", QString(17, u'k') + QStringLiteral("\n\n\n") + QString(17, u'k')},
+        {"letters with marks", QString::fromUtf16(u"e\u0301\u0323").repeated(9)},
+        {"joined emoji", QString::fromUtf16(u"\U0001F469\u200D\U0001F4BB").repeated(5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -37,8 +39,14 @@ TEST(LongLines, SplittingAndJoiningKeepEveryCharacter)
         for (int i = 0; i < parts.size(); ++i) {
             EXPECT_LE(parts[i].size(), 8) << i;
             // No block starts with the second half of a pair.
+            // Nor with a mark or a joiner that belongs to the character before.
             if (!parts[i].isEmpty()) {
                 EXPECT_FALSE(parts[i][0].isLowSurrogate()) << i;
+                EXPECT_FALSE(parts[i][0].isMark()) << i;
+                EXPECT_NE(parts[i][0], QChar(0x200D)) << i;
+                if (i > 0 && !parts[i - 1].isEmpty()) {
+                    EXPECT_NE(parts[i - 1].back(), QChar(0x200D)) << i;
+                }
             }
         }
         // A block of a split line is never empty, so its joints are visible where they are.

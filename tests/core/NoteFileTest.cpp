@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,6 +134,8 @@ TEST(NoteText, UneditedNotesKeepTheirBytes)
         {"utf-16le with bom", std::string("\xFF\xFEh\0\xAC\x20\r\0\n\0\x3D\xD8\0\xDE", 14), false,
          QChar(0xFEFF) + QString::fromUtf16(u"h€\n\U0001F600")},
         {"ff fe of an odd size is windows-1252", "\xFF\xFEx", true, QString::fromUtf16(u"ÿþx")},
+        {"ff fe and a lone surrogate is windows-1252", std::string("\xFF\xFE" "a\xDF", 4), true,
+         QString::fromUtf16(u"ÿþaß")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,35 +153,6 @@ TEST(NoteText, LineEnds)
     const QString typed = QStringLiteral("a\nb") + QChar(QChar::ParagraphSeparator) + "c" + QChar(QChar::LineSeparator) +
                           "d\r\ne\rf";
     EXPECT_EQ(encodeNote(typed, false), "a\r\nb\xE2\x80\xA9" "c\xE2\x80\xA8" "d\r\ne\r\nf");
-}
-
-// What goes into the editor's document comes back unchanged: only the
-// document's own block breaks become line ends.
-TEST(NoteText, DocumentTextKeepsEveryCharacter)
-{
-    const QString para(QChar::ParagraphSeparator);
-    const struct {
-        const char* name;
-        QString text;
-    } cases[] = {
-        {"plain", QStringLiteral("a\nb\n")},
-        {"no-break space and U+2028", QString::fromUtf16(u"a\u00A0b\u2028c")},
-        {"U+2029", QStringLiteral("a") + para + QStringLiteral("b\n")},
-        {"frame marks", QString::fromUtf16(u"\uFDD0x\uFDD1\n")},
-        {"stand-ins already used", QString::fromUtf16(u"\uFDD2\uFDD3\u2029\uFDD0\uFDD4\uFDD1\uFDD5")},
-        {"NUL", QString(QChar(0)) + QStringLiteral("z")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        DocumentStandIns standIns;
-        const QString shown = toDocumentText(c.text, standIns);
-        for (const char16_t unholdable : {u'\u2029', u'\uFDD0', u'\uFDD1'})
-            EXPECT_FALSE(shown.contains(QChar(unholdable)));
-        // The document separates its blocks with U+2029 where the text had "\n".
-        QString raw = shown;
-        raw.replace(QLatin1Char('\n'), para);
-        EXPECT_EQ(fromDocumentText(raw, standIns), c.text);
-    }
 }
 
 TEST(NoteText, EncodingOfNewText)
@@ -342,6 +319,204 @@ TEST_F(NoteFileTest, FingerprintTellsAnotherContentFromANewTimeStamp)
     EXPECT_TRUE(touched.sameContent(n.fingerprint));
     dir.write("n.txt", "two"); // same size, other bytes
     EXPECT_FALSE(noteFingerprint(p).sameContent(n.fingerprint));
+}
+
+// Each line keeps the line end it had; the note's own line end is the kind
+// most of its lines end with, and a note read and written back as it was
+// read gives the same bytes.
+TEST(NoteText, EachLineKeepsItsLineEnd)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        LineEnd own;
+        std::vector<LineEndAt> other;
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\nc", LineEnd::CrLf, {}},
+        {"LF", "a\nb\n", LineEnd::Lf, {}},
+        {"CR", "a\rb\r", LineEnd::Cr, {}},
+        {"mostly LF", "a\nb\r\nc\nd\r", LineEnd::Lf, {{1, LineEnd::CrLf}, {3, LineEnd::Cr}}},
+        {"a tie takes CR LF", "a\nb\r\nc", LineEnd::CrLf, {{0, LineEnd::Lf}}},
+        {"LF and CR tie: LF", "a\rb\nc", LineEnd::Lf, {{0, LineEnd::Cr}}},
+        {"one line", "just one", LineEnd::CrLf, {}},
+        {"empty", "", LineEnd::CrLf, {}},
+        {"CR before CR LF", "a\r\r\nb\n\r", LineEnd::Cr, {{1, LineEnd::CrLf}, {2, LineEnd::Lf}}},
+        {"LF CR is two line ends", "a\n\rb", LineEnd::Lf, {{1, LineEnd::Cr}}},
+        {"UTF-16LE", std::string("\xFF\xFEx\0\n\0y\0\r\0\n\0z\0\n\0", 16), LineEnd::Lf, {{1, LineEnd::CrLf}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoteText n = decodeNote(c.bytes);
+        EXPECT_FALSE(n.text.contains(u'\r'));
+        EXPECT_EQ(n.lineEnd, c.own);
+        EXPECT_EQ(n.otherLineEnds, c.other);
+        EXPECT_EQ(encodeNote(n), c.bytes);
+    }
+}
+
+// A text whose lines are given the note's line ends: every line end not named
+// is the note's own, the named ones keep their kind.
+TEST(NoteText, ATextIsWrittenWithTheLineEndsItIsGiven)
+{
+    const QString text = QStringLiteral("one\ntwo\nthree\nfour");
+    EXPECT_EQ(encodeNote(noteTextSource(text, LineEnd::Lf), NoteEncoding::Utf8), "one\ntwo\nthree\nfour");
+    EXPECT_EQ(encodeNote(noteTextSource(text, LineEnd::Lf, {{1, LineEnd::CrLf}, {2, LineEnd::Cr}}), NoteEncoding::Utf8),
+              "one\ntwo\r\nthree\rfour");
+    EXPECT_EQ(encodeNote(noteTextSource(text, LineEnd::Cr), NoteEncoding::Utf16Le),
+              std::string("o\0n\0e\0\r\0t\0w\0o\0\r\0t\0h\0r\0e\0e\0\r\0f\0o\0u\0r\0", 36));
+    // Windows-1252 only while every character fits.
+    const QString accents = QString::fromUtf16(u"Café €\nx");
+    EXPECT_EQ(noteEncoding(noteTextSource(accents), true, false), NoteEncoding::Cp1252);
+    EXPECT_EQ(noteEncoding(noteTextSource(accents + QChar(0x2192)), true, false), NoteEncoding::Utf8);
+    EXPECT_EQ(noteEncoding(noteTextSource(accents), false, false), NoteEncoding::Utf8);
+    EXPECT_EQ(noteEncoding(noteTextSource(accents), true, true), NoteEncoding::Utf16Le);
+}
+
+// FF FE starts a UTF-16LE note only when what follows is UTF-16LE text: an
+// even size and surrogates in pairs. Anything else is read as the other
+// encodings are, and keeps its bytes.
+TEST(NoteText, OnlyValidUtf16leIsReadAsUtf16le)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool utf16, cp1252;
+    } cases[] = {
+        {"text", std::string("\xFF\xFEh\0i\0", 6), true, false},
+        {"a pair", std::string("\xFF\xFE\x3D\xD8\0\xDE", 6), true, false},
+        {"the mark alone", "\xFF\xFE", true, false},
+        {"a lone high surrogate", std::string("\xFF\xFE\x3D\xD8x\0", 6), false, true},
+        {"a high surrogate at the end", std::string("\xFF\xFEx\0\x3D\xD8", 6), false, true},
+        {"a lone low surrogate", std::string("\xFF\xFE" "a\xDF\r\n", 6), false, true},
+        {"two highs", std::string("\xFF\xFE\x3D\xD8\x3D\xD8\0\xDE", 8), false, true},
+        {"an odd size", "\xFF\xFEx", false, true},
+        {"no mark", std::string("h\0i\0", 4), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoteText n = decodeNote(c.bytes);
+        EXPECT_EQ(n.utf16, c.utf16);
+        EXPECT_EQ(n.cp1252, c.cp1252);
+        EXPECT_EQ(encodeNote(n), c.bytes);
+    }
+    EXPECT_EQ(decodeNote(std::string("\xFF\xFE" "a\xDF\r\n", 6)).text, QString::fromUtf16(u"ÿþaß\n"));
+}
+
+// A note's bytes streamed in pieces are the bytes it has whole; a failing
+// write stops the stream, and the digest is the hash of those bytes.
+TEST(NoteText, StreamedBytesAreTheWholeBytes)
+{
+    QString text;
+    for (int i = 0; i < 50000; ++i)
+        text += QString::fromUtf16(u"line \u00E9\u20AC\U0001F600 ") + QString::number(i) + u'\n';
+    const NoteTextSource source = noteTextSource(text, LineEnd::Lf);
+    for (const NoteEncoding e : {NoteEncoding::Utf8, NoteEncoding::Utf16Le}) {
+        SCOPED_TRACE(int(e));
+        std::string whole, pieces;
+        size_t largest = 0, calls = 0;
+        EXPECT_EQ(encodeNote(source, e, [&](const char* data, size_t size) {
+                      pieces.append(data, size);
+                      largest = std::max(largest, size);
+                      ++calls;
+                      return 0;
+                  }),
+                  0);
+        if (e == NoteEncoding::Utf8) {
+            whole = text.toStdString();
+        } else {
+            for (const QChar ch : text) {
+                whole += char(ch.unicode() & 0xFF);
+                whole += char(ch.unicode() >> 8);
+            }
+        }
+        EXPECT_EQ(pieces, whole);
+        EXPECT_GT(calls, 10u);
+        EXPECT_LE(largest, size_t(64 * 1024));
+        ContentHasher h;
+        h.add(whole.data(), whole.size());
+        const NoteFingerprint digest = noteDigest(source, e);
+        EXPECT_EQ(digest.size, int64_t(whole.size()));
+        EXPECT_EQ(digest.contentHash, h.value());
+    }
+    size_t calls = 0;
+    EXPECT_EQ(encodeNote(source, NoteEncoding::Utf8, [&](const char*, size_t) { return ++calls == 2 ? ENOSPC : 0; }),
+              ENOSPC);
+    EXPECT_EQ(calls, 2u);
+}
+
+// The hash of bytes does not depend on how they are cut, and tells apart
+// bytes that differ anywhere, by trailing zeros too.
+TEST(NoteText, TheContentHashIsTheSameHoweverTheBytesAreCut)
+{
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += char(i * 7);
+    ContentHasher whole;
+    whole.add(bytes.data(), bytes.size());
+    for (const size_t step : {size_t(1), size_t(3), size_t(7), size_t(8), size_t(9), size_t(500), size_t(999)}) {
+        SCOPED_TRACE(step);
+        ContentHasher cut;
+        for (size_t at = 0; at < bytes.size(); at += step)
+            cut.add(bytes.data() + at, std::min(step, bytes.size() - at));
+        EXPECT_EQ(cut.value(), whole.value());
+        EXPECT_EQ(cut.size(), bytes.size());
+    }
+    const auto hash = [](const std::string& s) {
+        ContentHasher h;
+        h.add(s.data(), s.size());
+        return h.value();
+    };
+    std::set<uint64_t> values;
+    for (const std::string& s : {std::string(), std::string(1, '\0'), std::string(2, '\0'), std::string(8, '\0'),
+                                 std::string(9, '\0'), std::string("a"), std::string("b"), bytes, bytes + '\0'})
+        values.insert(hash(s));
+    EXPECT_EQ(values.size(), 9u);
+    std::string flipped = bytes;
+    flipped[500] ^= 1;
+    EXPECT_NE(hash(flipped), hash(bytes));
+}
+
+// Streamed into the file: the bytes land whole, the fingerprint is of them,
+// and a file that holds them already is left alone.
+TEST_F(NoteFileTest, ANoteStreamedIntoItsFile)
+{
+    const std::string p = dir.file("Text Files/n.txt");
+    const QString text = QStringLiteral("one\ntwo\nthree");
+    const NoteTextSource source = noteTextSource(text, LineEnd::Lf, {{1, LineEnd::Cr}});
+    const NoteFingerprint digest = noteDigest(source, NoteEncoding::Utf8);
+    const NoteFingerprint written = writeNoteFile(p, source, NoteEncoding::Utf8, noteFingerprint(p));
+    EXPECT_EQ(dir.read("Text Files/n.txt"), "one\ntwo\rthree");
+    EXPECT_TRUE(written.sameContent(digest));
+    EXPECT_TRUE(written.sameContent(noteFingerprint(p)));
+    EXPECT_TRUE(noteFingerprint(p).sameStatus([&] {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st;
+    }()));
+    const QString q = QString::fromStdString(p);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile f(q);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    // The file holds these bytes already: it is left alone, and nothing is left aside.
+    const NoteFingerprint held = noteFingerprint(p);
+    EXPECT_TRUE(writeNoteFile(p, source, NoteEncoding::Utf8, held).sameStatus([&] {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st;
+    }()));
+    EXPECT_EQ(QFileInfo(q).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_EQ(QDir(QString::fromStdString(dir.file("Text Files"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"n.txt"});
+    // Other bytes replace it.
+    writeNoteFile(p, noteTextSource(text, LineEnd::Lf), NoteEncoding::Utf8, held);
+    EXPECT_EQ(dir.read("Text Files/n.txt"), "one\ntwo\nthree");
+    EXPECT_EQ(writeNewNoteFile(dir.file("Text Files/"), "copy", source, NoteEncoding::Utf16Le,
+                               [](const std::string&) { return false; }),
+              "copy.txt");
+    EXPECT_EQ(dir.read("Text Files/copy.txt"), std::string("o\0n\0e\0\n\0t\0w\0o\0\r\0t\0h\0r\0e\0e\0", 26));
 }
 
 } // namespace

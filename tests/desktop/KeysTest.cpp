@@ -1,7 +1,9 @@
 // The menu commands' keys as a real desktop delivers them, where the focus
 // is the window manager's: Ctrl+F and F3 in the main window and in the find
 // window, and Delete, which asks about the note only while the tree has the
-// focus and deletes a character in the text.
+// focus and deletes a character in the text. And the text's own keys with
+// what they write: Shift+Enter, and a cut and paste of a no-break space and
+// a line separator within one Quillet and into another.
 #include "desktop/Desktop.h"
 
 #include "core/storage/DataLocations.h"
@@ -69,6 +71,47 @@ TEST_F(DesktopKeys, FindNextAndDeleteWorkWhereTheFocusIs)
     run->key(QStringLiteral("ctrl+q"));
     EXPECT_TRUE(run->waitForExit(20000));
     EXPECT_TRUE(run->dir.exists("zoptions.dat"));
+}
+
+// Shift+Enter ends a line with the note's own line end (LF here), and the
+// clipboard carries the characters: a no-break space and a line separator
+// cut in one Quillet are pasted back, and pasted into a second Quillet, as
+// themselves, saved byte for byte.
+TEST_F(DesktopKeys, ShiftEnterAndTheClipboardWriteTheNotesOwnBytes)
+{
+    const std::string chars = "a\xC2\xA0" "b\xE2\x80\xA8" "c";
+    run.emplace(desktop);
+    writeTreeFile(locationsFor(run->dir.path()).treePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
+    run->dir.write("Text Files/A.txt", chars + "\nsecond\n");
+    ASSERT_TRUE(run->start());
+    const QPoint inEditor = run->inClient({400, 200});
+    run->click(inEditor);
+    run->key(QStringLiteral("ctrl+End shift+Return"));
+    run->type(QStringLiteral("x"));
+    run->key(QStringLiteral("ctrl+s"));
+    const std::string typed = chars + "\nsecond\n\nx";
+    EXPECT_TRUE(waitUntil([&] { return run->dir.read("Text Files/A.txt") == typed; })) << run->dir.read("Text Files/A.txt");
+
+    run->key(QStringLiteral("ctrl+a ctrl+x ctrl+s"));
+    EXPECT_TRUE(waitUntil([&] { return run->dir.read("Text Files/A.txt").empty(); })) << run->dir.read("Text Files/A.txt");
+
+    // A second Quillet, of another notebook, takes what the first cut: a new
+    // note's line ends are CR LF.
+    QuilletRun second(desktop);
+    writeTreeFile(locationsFor(second.dir.path()).treePath, {{0, "C", "C.txt"}});
+    ASSERT_TRUE(second.start());
+    second.click(second.inClient({400, 200}));
+    second.key(QStringLiteral("ctrl+v ctrl+s"));
+    EXPECT_TRUE(waitUntil([&] { return second.dir.read("Text Files/C.txt") == chars + "\r\nsecond\r\n\r\nx"; }))
+        << second.dir.read("Text Files/C.txt");
+    EXPECT_TRUE(second.close());
+
+    // Pasted back into the first: the note as it was.
+    run->activate(run->mainWindow());
+    run->click(inEditor);
+    run->key(QStringLiteral("ctrl+v ctrl+s"));
+    EXPECT_TRUE(waitUntil([&] { return run->dir.read("Text Files/A.txt") == typed; })) << run->dir.read("Text Files/A.txt");
+    EXPECT_TRUE(run->close());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Insert Date and the Date Format dialog through the real main window, with a
 // fixed moment and fixed regional settings: what goes into the note and where,
-// the undo history, the trimming of the stored patterns, and the dialog's
+// one step of the undo history, the trimming of the stored patterns, and the dialog's
 // controls, sample, answers and place.
 #include "support/TempDir.h"
 #include "support/UiHelpers.h"
@@ -101,7 +101,7 @@ QStringList tabWalk()
     return names;
 }
 
-TEST_F(DateTime, InsertsByModeAtTheCaretOutsideTheUndoHistory)
+TEST_F(DateTime, InsertsByModeAtTheCaretAsOneUndoStep)
 {
     options.datePattern = "dd/mm/yyyy";
     options.timePattern = "hh:nn:ss";
@@ -120,10 +120,13 @@ TEST_F(DateTime, InsertsByModeAtTheCaretOutsideTheUndoHistory)
         EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("abx") + inserted + QStringLiteral("cd"));
         EXPECT_EQ(caret(), 3 + inserted.size());
         EXPECT_EQ(w->focusWidget(), w->m_editor);
-        w->editorCommands()->undo();
+        // Undo takes the stamp away, and then what was typed before it.
         if (!inserted.isEmpty()) {
-            EXPECT_TRUE(w->m_editor->toPlainText().contains(QStringLiteral("abx") + inserted));
+            w->editorCommands()->undo();
+            EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("abxcd"));
         }
+        w->editorCommands()->undo();
+        EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("abcd"));
         EXPECT_EQ(options.insertMode, c.mode);
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/QuestionBox.h"
+#include "ui/main/EditorCommands.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/NoteSession.h"
 
@@ -104,17 +105,48 @@ TEST_F(EditorCommands, CtrlYRemovesTheLineThatHoldsTheEndOfTheSelection)
     }
 }
 
-TEST_F(EditorCommands, ALineRemovedWithCtrlYCannotBeUndone)
+// Ctrl+Y's removal and Insert Date are one step each on the undo stack:
+// Ctrl+Z takes each back, the typing before them stays undoable, and Redo
+// does them again.
+TEST_F(EditorCommands, CtrlYAndInsertDateAreEachOneUndoStep)
 {
-    editor()->setPlainText(QStringLiteral("one\ntwo"));
-    select(0, 0);
-    QTest::keyClicks(editor(), QStringLiteral("x"));
-    ASSERT_TRUE(editor()->document()->isUndoAvailable());
-    QTest::keyClick(editor(), Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("two"));
-    action("undoAction")->trigger();
-    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("two"));
-    // The command works also when the window itself has the keys.
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        QString after; // typed "x" at the start of line 2, then the command
+    } cases[] = {
+        {"Ctrl+Y", [&] { QTest::keyClick(editor(), Qt::Key_Y, Qt::ControlModifier); }, QStringLiteral("one\nthree")},
+        {"Insert Date", [&] { action("insertDateAction")->trigger(); }, QStringLiteral("one\nx03/02/2001 two\nthree")},
+    };
+    w->editorCommands()->m_clock = [] {
+        Moment m;
+        m.year = 2001;
+        m.month = 2;
+        m.day = 3;
+        return m;
+    };
+    options.insertMode = 0;
+    options.datePattern = "dd/mm/yyyy";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor()->setPlainText(QStringLiteral("one\ntwo\nthree"));
+        editor()->setFocus();
+        select(4, 4);
+        QTest::keyClicks(editor(), QStringLiteral("x"));
+        c.command();
+        EXPECT_EQ(editor()->toPlainText(), c.after);
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor()->toPlainText(), QStringLiteral("one\nxtwo\nthree"));
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(editor()->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(editor()->toPlainText(), c.after);
+        // The Edit menu's Undo takes it back too.
+        action("undoAction")->trigger();
+        EXPECT_EQ(editor()->toPlainText(), QStringLiteral("one\nxtwo\nthree"));
+    }
+    // Ctrl+Y works also when the window itself has the keys.
     editor()->setPlainText(QStringLiteral("one\ntwo"));
     w->setFocus();
     QTest::keyClick(w.get(), Qt::Key_Y, Qt::ControlModifier);
@@ -178,19 +210,25 @@ TEST_F(EditorCommands, EveryPasteTakesThePlainTextAndNothingElse)
     }
 }
 
-TEST_F(EditorCommands, CutAndCopyPutPlainTextOnly)
+// The clipboard gets the characters themselves, a no-break space and a line
+// separator included, and no formatted text.
+TEST_F(EditorCommands, CutAndCopyPutTheCharactersAndNoFormattedText)
 {
-    editor()->setPlainText(QStringLiteral("one\ntwo"));
-    select(0, 7);
+    const QString text = QStringLiteral("one\u00A0two\u2028three\nfour");
+    editor()->setPlainText(text);
+    select(0, int(text.size()));
     action("copyAction")->trigger();
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(clip->formats(), QStringList{QStringLiteral("text/plain")});
-    EXPECT_EQ(clip->text(), QStringLiteral("one\ntwo"));
-    select(0, 3);
+    EXPECT_TRUE(clip->hasText());
+    EXPECT_FALSE(clip->hasHtml());
+    EXPECT_FALSE(clip->formats().contains(QStringLiteral("text/markdown")));
+    EXPECT_EQ(clip->text(), text);
+    select(0, 7);
     action("cutAction")->trigger();
-    EXPECT_EQ(QApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
-    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("\ntwo"));
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\u00A0two"));
+    EXPECT_EQ(w->noteSession()->editorNoteText(), QStringLiteral("\u2028three\nfour"));
 }
 
 TEST_F(EditorCommands, DeleteAllEmptiesTheEditorOnYesAndLeavesTheFileUntilTheNextSave)

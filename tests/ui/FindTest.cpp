@@ -6,6 +6,7 @@
 #include "support/UiHelpers.h"
 
 #include "core/find/NoteSearch.h"
+#include "core/layout/LongLines.h"
 #include "core/storage/DataLocations.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/OptionsFile.h"
@@ -566,6 +567,116 @@ TEST_F(FindDialogTest, AnEditedNoteThatCannotBeSavedEndsTheSearchBeforeItReadsAn
     QDir(QString::fromStdString(l.textFilesPath + "A.txt")).removeRecursively();
     w.reset();
     EXPECT_EQ(note("A.txt"), "precious");
+}
+
+// A line longer than a block is searched as the one line it is: in the note
+// shown and across all notes, with every option, Find Next selects what the
+// editor's find selects in the same text held in one piece, and so does the
+// in-memory match the walk uses. The line holds words that cross its joints.
+TEST_F(FindDialogTest, ALineCutIntoBlocksIsSearchedAsOneLine)
+{
+    const int block = LongLineBlockLength;
+    QString line;
+    for (int i = 0; i < 3 * block + 200; ++i)
+        line += QChar(u'a' + i % 26); // no blank: each block ends at the block length
+    // "(kiwi)" with the first joint between "ki" and "wi"; "kiwixyz" with the
+    // second joint after "kiwi"; "a b" with a no-break space before the third.
+    line.replace(block - 3, 6, QStringLiteral("(kiwi)"));
+    line.replace(2 * block - 5, 9, QStringLiteral("(kiwixyz)"));
+    line.replace(3 * block - 2, 3, QStringLiteral("a\u00A0b"));
+    const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast Kiwi");
+    const std::string bytes = QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")).toStdString();
+    start({{0, "A", "A.txt"}, {0, "B", "B.txt"}}, {{"A.txt", "nothing here"}, {"B.txt", bytes}});
+    QTextDocument whole; // the same text held in one piece
+    whole.setPlainText(text);
+    const std::vector<int> joints = {6 + block, 6 + 2 * block, 6 + 3 * block};
+
+    // Places in the editor and in the note: the editor's has one more for each joint before it.
+    auto editorPlace = [&](int notePlace) {
+        int at = notePlace;
+        for (const int j : joints)
+            at += notePlace >= j ? 1 : 0;
+        return at;
+    };
+    // The k-th joint (from 0) is the editor's place j + k, between the blocks.
+    auto notePlace = [&](int editorPlace) {
+        int at = editorPlace;
+        for (size_t k = 0; k < joints.size(); ++k)
+            at -= editorPlace > joints[k] + int(k) ? 1 : 0;
+        return at;
+    };
+    w->m_tree->setCurrentItem(w->m_tree->nodesInOrder()[1]);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->m_editor->document()->blockCount(), 6);
+
+    const QString probes[] = {QStringLiteral("kiwi"), QStringLiteral("KIWI"), QStringLiteral("(kiwi)"),
+                              QStringLiteral("wi)"),  QStringLiteral("kiwixyz"), QStringLiteral("a b"),
+                              QStringLiteral("xyz)")};
+    for (const int flags : {0, 1, 2, 3}) {
+        FindOptions options;
+        options.matchCase = flags & 1;
+        options.wholeWords = flags & 2;
+        QTextDocument::FindFlags wholeFlags;
+        if (options.matchCase)
+            wholeFlags |= QTextDocument::FindCaseSensitively;
+        if (options.wholeWords)
+            wholeFlags |= QTextDocument::FindWholeWords;
+        f->m_caseSensitiveBox->setChecked(options.matchCase);
+        f->m_wholeWordsBox->setChecked(options.wholeWords);
+        for (const QString& t : probes) {
+            SCOPED_TRACE(t.toStdString() + ", options " + std::to_string(flags));
+            // The match in the text held whole, from a place on, wrapping to the top.
+            auto expected = [&](int from) {
+                QTextCursor m = whole.find(t, from, wholeFlags);
+                if (m.isNull())
+                    m = whole.find(t, 0, wholeFlags);
+                return m.isNull() ? std::make_pair(-1, 0) : std::make_pair(m.selectionStart(), int(t.size()));
+            };
+            // One note, from the top, around each joint, and after each match.
+            f->m_allFilesBox->setChecked(false);
+            std::vector<int> starts = {0};
+            for (const int j : joints)
+                for (int d = -6; d <= 6; ++d)
+                    starts.push_back(j + d);
+            for (const int from : starts) {
+                SCOPED_TRACE(from);
+                const QTextCursor m = whole.find(t, from, wholeFlags);
+                EXPECT_EQ(findInText(text, from, t, options), m.isNull() ? -1 : m.selectionStart());
+                QTextCursor c(w->m_editor->document());
+                c.setPosition(editorPlace(from));
+                w->m_editor->setTextCursor(c);
+                find(t);
+                const auto [start, length] = expected(from);
+                if (start < 0) {
+                    EXPECT_EQ(f->statusText(), notInFile);
+                    continue;
+                }
+                EXPECT_EQ(f->statusText(), found);
+                const std::pair<int, int> got = selection();
+                EXPECT_EQ(std::make_pair(notePlace(got.first), notePlace(got.first + got.second) - notePlace(got.first)),
+                          std::make_pair(start, length));
+            }
+            // All notes, from the other note: the long one is read from its file.
+            f->m_allFilesBox->setChecked(true);
+            w->m_tree->setCurrentItem(w->m_tree->nodesInOrder()[0]);
+            QCoreApplication::processEvents();
+            find(t);
+            const auto [start, length] = expected(0);
+            if (start < 0) {
+                EXPECT_EQ(f->statusText(), notInFiles);
+            } else {
+                EXPECT_EQ(f->statusText(), found);
+                EXPECT_EQ(selectedCaption(), "B");
+                const std::pair<int, int> got = selection();
+                EXPECT_EQ(std::make_pair(notePlace(got.first), notePlace(got.first + got.second) - notePlace(got.first)),
+                          std::make_pair(start, length));
+            }
+            w->m_tree->setCurrentItem(w->m_tree->nodesInOrder()[1]);
+            QCoreApplication::processEvents();
+        }
+    }
+    w.reset();
+    EXPECT_EQ(note("B.txt"), bytes);
 }
 
 // The all-notes walk matches notes in memory; the note in the editor is

@@ -14,7 +14,9 @@
 #include "core/storage/TreeFile.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
+#include "ui/main/EditorCommands.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NoteSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -281,79 +283,102 @@ TEST_F(HostileNotebookWindow, AGiantLineLoadsFastAndSavesExactly)
 }
 
 // Edits where a long line is cut into blocks: each gives the text it would
-// give in the one line the note holds, and so does undoing it.
+// give in the one line the note holds, and so does undoing it. The text is
+// the one that is saved; a no-break space and a line separator stand just
+// before the first joint, where a text taken as plain text would lose them.
 TEST_F(HostileNotebookWindow, EditsAtTheJointsOfALongLineKeepItsText)
 {
-    QString line;
+    QString letters;
     for (int i = 0; i < 3 * LongLineBlockLength + 100; ++i)
-        line += QChar(u'a' + i % 26);
-    const QString original = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
+        letters += QChar(u'a' + i % 26);
     const int joint = 6 + LongLineBlockLength; // the first joint, as a place in the note
+    QString special = letters;
+    special[joint - 6 - 4] = QChar::Nbsp;
+    special[joint - 6 - 2] = QChar::LineSeparator;
     writeTreeFile(l.treePath, {{0, "A", "A.txt"}});
-    root.write("nb/Text Files/A.txt", original.toStdString());
     start();
     QTextDocument* doc = w->m_editor->document();
-    ASSERT_EQ(noteText(doc), original);
-    ASSERT_GT(doc->blockCount(), 3);
-    // The editor's place for a place in the note: one more for each joint before it.
-    auto place = [&](int noteAt) { return noteAt + (noteAt >= joint ? 1 : 0); };
-    auto cursorAt = [&](int noteAt, int selectTo = -1) {
-        QTextCursor c(doc);
-        c.setPosition(place(noteAt));
-        if (selectTo >= 0)
-            c.setPosition(place(selectTo), QTextCursor::KeepAnchor);
-        w->m_editor->setTextCursor(c);
-    };
-    QApplication::clipboard()->setText(QStringLiteral("p1\np2"));
-    struct Edit {
-        const char* name;
-        std::function<void()> act;
-        QString expected;
-    };
-    const Edit edits[] = {
-        {"Enter after the joint",
-         [&] { cursorAt(joint + 2), QTest::keyClick(w->m_editor, Qt::Key_Return); },
-         original.left(joint + 2) + u'\n' + original.mid(joint + 2)},
-        {"Enter at the joint",
-         [&] { cursorAt(joint), QTest::keyClick(w->m_editor, Qt::Key_Return); },
-         original.left(joint) + u'\n' + original.mid(joint)},
-        {"Backspace at the joint",
-         [&] { cursorAt(joint), QTest::keyClick(w->m_editor, Qt::Key_Backspace); },
-         original.left(joint - 1) + original.mid(joint)},
-        {"Delete before the joint",
-         [&] {
-             QTextCursor c(doc);
-             c.setPosition(joint); // the end of the block before the joint
-             w->m_editor->setTextCursor(c);
-             QTest::keyClick(w->m_editor, Qt::Key_Delete);
-         },
-         original.left(joint) + original.mid(joint + 1)},
-        {"paste of two lines after the joint",
-         [&] { cursorAt(joint + 1), w->m_editor->paste(); },
-         original.left(joint + 1) + QStringLiteral("p1\np2") + original.mid(joint + 1)},
-        {"typing over a selection across the joint",
-         [&] { cursorAt(joint - 3, joint + 3), QTest::keyClicks(w->m_editor, QStringLiteral("Z")); },
-         original.left(joint - 3) + u'Z' + original.mid(joint + 3)},
-        {"Ctrl+Y in the long line", [&] { cursorAt(joint + 5), QTest::keyClick(w->m_editor, Qt::Key_Y, Qt::ControlModifier); },
-         QStringLiteral("first\nlast")},
-    };
-    for (const Edit& e : edits) {
-        SCOPED_TRACE(e.name);
-        e.act();
-        EXPECT_EQ(noteText(doc), e.expected);
-        if (doc->isUndoAvailable()) {
-            w->m_editor->undo();
-            EXPECT_EQ(noteText(doc), original);
-            w->m_editor->redo();
-            EXPECT_EQ(noteText(doc), e.expected);
-        }
+    NoteSession* session = w->noteSession();
+    for (const QString& line : {letters, special}) {
+        SCOPED_TRACE(line == letters ? "letters" : "a no-break space and U+2028 before the joint");
+        const QString original = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
+        // Through the print path's plain text too, where the text allows.
+        const bool plain = line == letters;
         setNoteText(w->m_editor, original);
-    }
+        ASSERT_EQ(session->editorNoteText(), original);
+        if (plain) {
+            ASSERT_EQ(noteText(doc), original);
+        }
+        ASSERT_GT(doc->blockCount(), 3);
+        // The editor's place for a place in the note: one more for each joint before it.
+        auto place = [&](int noteAt) { return noteAt + (noteAt >= joint ? 1 : 0); };
+        auto cursorAt = [&](int noteAt, int selectTo = -1) {
+            QTextCursor c(doc);
+            c.setPosition(place(noteAt));
+            if (selectTo >= 0)
+                c.setPosition(place(selectTo), QTextCursor::KeepAnchor);
+            w->m_editor->setTextCursor(c);
+        };
+        QApplication::clipboard()->setText(QStringLiteral("p1\np2"));
+        struct Edit {
+            const char* name;
+            std::function<void()> act;
+            QString expected;
+        };
+        const Edit edits[] = {
+            {"Enter after the joint",
+             [&] { cursorAt(joint + 2), QTest::keyClick(w->m_editor, Qt::Key_Return); },
+             original.left(joint + 2) + u'\n' + original.mid(joint + 2)},
+            {"Enter at the joint",
+             [&] { cursorAt(joint), QTest::keyClick(w->m_editor, Qt::Key_Return); },
+             original.left(joint) + u'\n' + original.mid(joint)},
+            {"Backspace at the joint",
+             [&] { cursorAt(joint), QTest::keyClick(w->m_editor, Qt::Key_Backspace); },
+             original.left(joint - 1) + original.mid(joint)},
+            {"Delete before the joint",
+             [&] {
+                 QTextCursor c(doc);
+                 c.setPosition(joint); // the end of the block before the joint
+                 w->m_editor->setTextCursor(c);
+                 QTest::keyClick(w->m_editor, Qt::Key_Delete);
+             },
+             original.left(joint) + original.mid(joint + 1)},
+            {"paste of two lines after the joint",
+             [&] { cursorAt(joint + 1), w->m_editor->paste(); },
+             original.left(joint + 1) + QStringLiteral("p1\np2") + original.mid(joint + 1)},
+            {"typing over a selection across the joint",
+             [&] { cursorAt(joint - 3, joint + 3), QTest::keyClicks(w->m_editor, QStringLiteral("Z")); },
+             original.left(joint - 3) + u'Z' + original.mid(joint + 3)},
+            {"removing from the long line's start into its second block",
+             [&] { cursorAt(6, joint + 3), QTest::keyClick(w->m_editor, Qt::Key_Delete); },
+             original.left(6) + original.mid(joint + 3)},
+            {"Ctrl+Y in the long line",
+             [&] { cursorAt(joint + 5), QTest::keyClick(w->m_editor, Qt::Key_Y, Qt::ControlModifier); },
+             QStringLiteral("first\nlast")},
+        };
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.name);
+            e.act();
+            EXPECT_EQ(session->editorNoteText(), e.expected);
+            if (plain) {
+                EXPECT_EQ(noteText(doc), e.expected);
+            }
+            EXPECT_TRUE(doc->isUndoAvailable());
+            w->m_editor->undo();
+            EXPECT_EQ(session->editorNoteText(), original);
+            w->m_editor->redo();
+            EXPECT_EQ(session->editorNoteText(), e.expected);
+            setNoteText(w->m_editor, original);
+        }
 
-    // Copying across the joint gives the note's characters, without the joint.
-    cursorAt(joint - 2, joint + 2);
-    w->m_editor->copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), original.mid(joint - 2, 4));
+        // Copying across the joint gives the note's characters, without the joint.
+        cursorAt(joint - 4, joint + 2);
+        w->m_editor->copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), original.mid(joint - 4, 6));
+        // Pasted back over itself, nothing changes.
+        w->m_editor->paste();
+        EXPECT_EQ(session->editorNoteText(), original);
+    }
 
     // The next note loaded in the same editor carries no mark from this one.
     const QString lines = QStringLiteral("x\ny\n\nz");
@@ -362,4 +387,106 @@ TEST_F(HostileNotebookWindow, EditsAtTheJointsOfALongLineKeepItsText)
     w->m_editor->setTextCursor(end);
     setNoteText(w->m_editor, lines);
     EXPECT_EQ(noteText(doc), lines);
+    EXPECT_EQ(session->editorNoteText(), lines);
+}
+
+// The keys that move the cursor, select and delete by characters, words and
+// lines take no extra step where a long line is cut into blocks: from every
+// place near a joint each lands where it lands in the same line held whole.
+TEST_F(HostileNotebookWindow, KeysMoveThroughTheJointsOfALongLineAsThroughOneLine)
+{
+    const int block = LongLineBlockLength;
+    // Words of letters; no blank in the last quarter of a block, so each
+    // block ends at the block length, inside a long word.
+    QString line;
+    for (int i = 0; i < 2 * block + 300; ++i)
+        line += i % block < block * 3 / 4 && i % 7 == 6 ? QChar(u' ') : QChar(u'a' + i % 26);
+    line[2 * block - 1] = u'.'; // a word separator just before the second joint
+    const QString text = QStringLiteral("first\n") + line + QStringLiteral("\nlast");
+    const std::vector<int> joints = {6 + block, 6 + 2 * block};
+    writeTreeFile(l.treePath, {{0, "A", "A.txt"}});
+    start();
+    QPlainTextEdit* editor = w->m_editor;
+    NoteSession* session = w->noteSession();
+    setNoteText(editor, text);
+    ASSERT_EQ(editor->document()->blockCount(), 5);
+    QPlainTextEdit whole; // the same text held in one piece
+    whole.setLineWrapMode(QPlainTextEdit::NoWrap);
+    whole.setPlainText(text);
+    auto editorPlace = [&](int notePlace) {
+        int at = notePlace;
+        for (const int j : joints)
+            at += notePlace >= j ? 1 : 0;
+        return at;
+    };
+    auto notePlace = [&](int editorPlace) {
+        int at = editorPlace;
+        for (size_t k = 0; k < joints.size(); ++k)
+            at -= editorPlace > joints[k] + int(k) ? 1 : 0;
+        return at;
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool wrapToo; // the same with word wrap on; line ends on screen differ there
+    } keys[] = {
+        {"Right", Qt::Key_Right, Qt::NoModifier, true},
+        {"Left", Qt::Key_Left, Qt::NoModifier, true},
+        {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier, true},
+        {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, true},
+        {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier, true},
+        {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, true},
+        {"Ctrl+Shift+Right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, true},
+        {"Home", Qt::Key_Home, Qt::NoModifier, false},
+        {"End", Qt::Key_End, Qt::NoModifier, false},
+        {"Shift+Home", Qt::Key_Home, Qt::ShiftModifier, false},
+        {"Shift+End", Qt::Key_End, Qt::ShiftModifier, false},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, true},
+        {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier, true},
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier, true},
+    };
+    for (const bool wrap : {false, true}) {
+        w->editorCommands()->setWordWrap(wrap);
+        for (const auto& k : keys) {
+            if (wrap && !k.wrapToo)
+                continue;
+            for (const int j : joints) {
+                for (int d = -3; d <= 3; ++d) {
+                    const int from = j + d;
+                    SCOPED_TRACE(std::string(k.name) + (wrap ? ", word wrap" : "") + ", from " + std::to_string(from));
+                    whole.setPlainText(text);
+                    QTextCursor wc(whole.document());
+                    wc.setPosition(from);
+                    whole.setTextCursor(wc);
+                    QTest::keyClick(&whole, k.key, k.modifiers);
+                    setNoteText(editor, text);
+                    QTextCursor ec(editor->document());
+                    ec.setPosition(editorPlace(from));
+                    editor->setTextCursor(ec);
+                    QTest::keyClick(editor, k.key, k.modifiers);
+                    EXPECT_EQ(session->editorNoteText(), whole.toPlainText());
+                    if (session->editorNoteText() != whole.toPlainText())
+                        continue; // the places below are then in different texts
+                    EXPECT_EQ(notePlace(editor->textCursor().position()), whole.textCursor().position());
+                    EXPECT_EQ(notePlace(editor->textCursor().anchor()), whole.textCursor().anchor());
+                }
+            }
+        }
+    }
+    // A word that crosses a joint is selected whole by a double click.
+    w->editorCommands()->setWordWrap(false);
+    setNoteText(editor, text);
+    QTextCursor ec(editor->document());
+    ec.setPosition(editorPlace(joints[0] - 2));
+    editor->setTextCursor(ec);
+    const QRect at = editor->cursorRect();
+    QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+    QTextCursor wc(whole.document());
+    wc.setPosition(joints[0] - 2);
+    wc.select(QTextCursor::WordUnderCursor);
+    EXPECT_EQ(notePlace(editor->textCursor().selectionStart()), wc.selectionStart());
+    EXPECT_EQ(notePlace(editor->textCursor().selectionEnd()), wc.selectionEnd());
 }

@@ -16,11 +16,13 @@
 #include "ui/main/NoteSession.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,11 +77,14 @@ protected:
 TEST_F(NoteIntegrity, NotesKeepTheirBytesUneditedAndEveryCharacterNotEdited)
 {
     std::vector<TreeRow> rows;
-    for (size_t i = 0; i < std::size(byteCases); ++i) {
+    for (size_t i = 0; i < std::size(byteCases); ++i)
         rows.push_back({0, byteCases[i].name, std::to_string(i) + ".txt"});
-        dir.write("Text Files/" + std::to_string(i) + ".txt", byteCases[i].bytes);
-    }
+    auto writeNotes = [&] {
+        for (size_t i = 0; i < rows.size(); ++i)
+            dir.write("Text Files/" + rows[i].fileName, byteCases[i].bytes);
+    };
     writeTreeFile(l.treePath, rows);
+    writeNotes();
     start();
     // Each opened and left unedited, then Save, and the exit.
     for (size_t i = 0; i < rows.size(); ++i)
@@ -92,7 +97,30 @@ TEST_F(NoteIntegrity, NotesKeepTheirBytesUneditedAndEveryCharacterNotEdited)
         EXPECT_EQ(note(rows[i].fileName), byteCases[i].bytes);
     }
 
+    // The whole text cut, as the system clipboard then holds it, and pasted
+    // back: every character comes back.
+    start();
+    auto trigger = [this](const char* name) { w->findChild<QAction*>(QString::fromLatin1(name))->trigger(); };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(byteCases[i].name);
+        select(int(i));
+        trigger("selectAllAction");
+        trigger("cutAction");
+        // Decoded with its byte-order mark, which fromUtf8 would drop.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        EXPECT_EQ(QApplication::clipboard()->text(), QString(utf8(QByteArray::fromStdString(byteCases[i].chars))));
+        EXPECT_TRUE(w->m_editor->toPlainText().isEmpty());
+        trigger("pasteAction");
+    }
+    select(0);
+    exit();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(byteCases[i].name);
+        EXPECT_EQ(note(rows[i].fileName), byteCases[i].pasted);
+    }
+
     // Typed at: what was not edited survives.
+    writeNotes();
     start();
     for (size_t i = 0; i < rows.size(); ++i) {
         select(int(i));

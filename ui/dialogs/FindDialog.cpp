@@ -5,6 +5,7 @@
 #include "core/platform/Encoding.h"
 #include "ui/Accessibility.h"
 #include "ui/controls/GlyphButton.h"
+#include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/NoteSession.h"
@@ -215,13 +216,13 @@ void FindDialog::enterHistory(const QString& t)
     m_searchBox->setEditText(t);
 }
 
-bool FindDialog::findInNote(int p, const QString& t, QTextDocument::FindFlags options)
+bool FindDialog::findInNote(int p, const QString& t, FindOptions options)
 {
     QPlainTextEdit* editor = m_main->m_editor;
-    QTextDocument* doc = editor->document();
-    const int l = doc->characterCount() - 1; // the text without the document's closing separator
-    const QTextCursor match = doc->find(t, p, options);
-    if (match.isNull() || match.selectionStart() < p || match.selectionEnd() > l)
+    // The note's text, as the all-notes walk matches it: a long line held in
+    // blocks is searched as the one line it is.
+    const QTextCursor match = findInDocument(editor->document(), p, t, options);
+    if (match.isNull())
         return false;
     setStatus(found());
     editor->setTextCursor(match);
@@ -254,19 +255,14 @@ void FindDialog::findNext()
 
     const QTextCursor cursor = main->m_editor->textCursor();
     const int p = findStart(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), cursor.position());
-    QTextDocument::FindFlags flags;
     FindOptions options;
     options.matchCase = m_caseSensitiveBox->isChecked();
     options.wholeWords = m_wholeWordsBox->isChecked();
-    if (options.matchCase)
-        flags |= QTextDocument::FindCaseSensitively;
-    if (options.wholeWords)
-        flags |= QTextDocument::FindWholeWords;
 
-    if (findInNote(p, t, flags))
+    if (findInNote(p, t, options))
         return;
     if (!m_allFilesBox->isChecked()) {
-        if (!findInNote(0, t, flags))
+        if (!findInNote(0, t, options))
             setStatus(notInFile());
         return;
     }
@@ -307,11 +303,14 @@ void FindDialog::findNext()
         NoteNode* node = nodes[size_t(files.foundIndex())];
         main->m_tree->setCurrentItem(node);
         session->deliverPendingLoad();
-        if (session->heldNode() != node || !findInNote(int(files.foundPosition()), t, flags))
+        // The walk's place is one in the note's text; the editor's has one
+        // more at each joint of a long line before it.
+        if (session->heldNode() != node
+            || !findInNote(documentPosition(main->m_editor->document(), files.foundPosition()), t, options))
             setStatus(stopped()); // the note could not be left or loaded, or changed since it was read
     } else if (main->m_tree->selected() != startNode) {
         setStatus(stopped());
-    } else if (!findInNote(0, t, flags)) {
+    } else if (!findInNote(0, t, options)) {
         // Last of all the starting note from its beginning, as the editor holds it.
         setStatus(notInFiles());
     }

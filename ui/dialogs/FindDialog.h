@@ -4,6 +4,8 @@
 // start-up and only hidden and shown, so its history, its check boxes and its
 // place last while the program runs.
 #pragma once
+#include "core/find/NoteSearch.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QTextDocument>
@@ -44,7 +46,7 @@ public:
     void findNext();
     void closeDialog();
     // Searches the note in the editor from P to its end; a match is selected.
-    bool findInNote(int p, const QString& t, QTextDocument::FindFlags options);
+    bool findInNote(int p, const QString& t, FindOptions options);
 
 protected:
     void showEvent(QShowEvent* e) override;

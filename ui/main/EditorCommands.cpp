@@ -140,13 +140,9 @@ void EditorCommands::insertDate()
     m_editor->setTextCursor(c);
     if (text.empty())
         return;
-    QTextDocument* doc = m_editor->document();
-    // The insertion does not enter the undo history.
-    doc->setUndoRedoEnabled(false);
-    c.insertText(bytesToScreen(text));
-    doc->setUndoRedoEnabled(true);
+    // One step of the undo history, which Undo takes back alone.
+    insertNoteText(c, bytesToScreen(text));
     m_editor->setTextCursor(c);
-    doc->setModified(true);
 }
 
 void EditorCommands::editDateFormat()
@@ -251,10 +247,6 @@ void EditorCommands::deleteLineAtSelectionEnd()
     }
     if (!c.hasSelection())
         return; // an empty last line: nothing to remove
-    // The removal cannot be undone. Earlier steps cannot be either: undoing
-    // them around the missing line would damage the text, so the history goes.
-    doc->setUndoRedoEnabled(false);
+    // One step of the undo history: Undo brings the line back.
     c.removeSelectedText();
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(true);
 }

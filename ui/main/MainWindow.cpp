@@ -9,6 +9,7 @@
 #include "core/storage/RescueFile.h"
 #include "core/storage/TreeFile.h"
 #include "ui/Accessibility.h"
+#include "core/platform/MemoryReserve.h"
 #include "ui/controls/NoteEditor.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/AboutBox.h"
@@ -186,11 +187,18 @@ MainWindow::MainWindow(const DataLocations& locations, Options& options, const Q
         m_editorMenu->popup(m_editor->viewport()->mapToGlobal(p));
     });
 
+    // A failed allocation that ends a command: the held note's text is kept.
+    setAllocationFailureHandler([session = m_session] {
+        if (NoteNode* held = session->heldNode())
+            session->rescueAfterAllocationFailure(session->notePath(held));
+    });
+
     setUpFromOptions(args);
 }
 
 MainWindow::~MainWindow()
 {
+    setAllocationFailureHandler({});
     saveStateAtClose();
 }
 

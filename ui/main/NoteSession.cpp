@@ -3,6 +3,7 @@
 #include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
 #include "core/platform/FileWatch.h"
+#include "core/platform/MemoryReserve.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/RecordFile.h"
 #include "core/storage/RescueFile.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <unordered_set>
 
 #include <sys/stat.h>
@@ -208,78 +210,129 @@ void NoteSession::showNote(const NoteText& note)
 {
     // Editable again after an unreadable note, unless the whole notebook is read-only.
     m_editor->setReadOnly(readOnly());
-    setNoteText(m_editor, toDocumentText(note.text, m_standIns));
+    setNoteText(m_editor, note);
     m_noteIsCp1252 = note.cp1252;
     m_noteIsUtf16 = note.utf16;
-    m_heldText = editorNoteText();
+    m_lineEnd = note.lineEnd;
+    // Unedited, the document gives the bytes read again; a note without a
+    // file is empty.
+    m_heldDigest = note.fingerprint.exists ? note.fingerprint : noteDigest(noteTextSource(note), NoteEncoding::Utf8);
     m_heldFile = note.fingerprint;
+    m_heldRevision = m_editor->document()->revision();
     m_editor->document()->setModified(false);
 }
 
 QString NoteSession::editorNoteText() const
 {
     // Not toPlainText(): it turns no-break spaces into spaces and U+2028 into
-    // line breaks.
-    // The pieces a long line is held in are joined again.
-    return joinNoteText(m_editor->document(), fromDocumentText(m_editor->document()->toRawText(), m_standIns));
+    // line breaks, and knows nothing of the pieces a long line is held in.
+    return documentText(m_editor->document());
+}
+
+NoteTextSource NoteSession::editorNoteSource() const
+{
+    return documentNoteText(m_editor->document(), m_lineEnd);
+}
+
+NoteEncoding NoteSession::heldEncoding(const NoteTextSource& source) const
+{
+    return noteEncoding(source, m_noteIsCp1252, m_noteIsUtf16);
+}
+
+NoteFingerprint NoteSession::editorDigest(const NoteTextSource& source, std::optional<NoteEncoding>& encoding) const
+{
+    // Nothing was changed since: no need to look at the text.
+    if (m_editor->document()->revision() == m_heldRevision)
+        return m_heldDigest;
+    if (!encoding)
+        encoding = heldEncoding(source);
+    return noteDigest(source, *encoding);
+}
+
+bool NoteSession::editedSince(const NoteFingerprint& digest) const
+{
+    return !digest.sameContent(m_heldDigest);
 }
 
 void NoteSession::saveNoteText(const std::string& path, bool mayAsk)
 {
     if (readOnly())
         return;
-    const QString text = editorNoteText();
-    const bool edited = text != m_heldText;
+    // The text is streamed from the editor's document for every step below,
+    // and never copied whole.
+    const NoteTextSource source = editorNoteSource();
+    const bool revised = m_editor->document()->revision() != m_heldRevision;
     // A note is written only when its text was changed here; one without a
-    // file gets its file.
-    if (!edited && pathExists(path)) {
+    // file gets its file. Nor is a file another program removed since (a
+    // delete or a rename on another machine) made again unchanged.
+    if (!revised && (pathExists(path) || m_heldFile.exists)) {
         m_editor->document()->setModified(false);
         return;
     }
-    // Nor is a file another program removed since (a delete or a rename on
-    // another machine) made again, empty or unchanged: nothing was typed here.
-    if (!edited && m_heldFile.exists) {
-        m_editor->document()->setModified(false);
-        return;
-    }
+    const NoteEncoding encoding = heldEncoding(source);
     const NoteFingerprint disk = noteFingerprint(path);
-    if (edited && disk.exists && !disk.sameContent(m_heldFile)) {
-        // Changed here and by another program: the version not chosen is kept
-        // as a new file beside the note.
-        const bool keepOurs = mayAsk ? askKeepQuilletText(path) : false;
-        std::string name = path.substr(m_locations.textFilesPath.size());
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
-            name.resize(name.size() - 4);
-        const auto taken = [this](const std::string& s) { return fileNameHeldByOtherNode(s, nullptr); };
-        if (keepOurs) {
-            std::string theirs;
-            if (readWholeFile(path, theirs) != 0)
-                throw NoteFileError::cannotOpen(path);
-            writeNewNoteFile(m_locations.textFilesPath,
-                             fileNameBaseWithSuffix(name, screenToBytes(tr("(changed outside Quillet)"))), theirs,
-                             taken);
-            if (m_sync)
-                m_sync->noteFilesChanged(); // the copy gets its node in "Found Notes"
-        } else {
-            writeNewNoteFile(m_locations.textFilesPath,
-                             fileNameBaseWithSuffix(name, screenToBytes(tr("(Quillet's text)"))),
-                             encodeNote(text, m_noteIsCp1252, m_noteIsUtf16), taken);
-            if (m_sync)
-                m_sync->noteFilesChanged();
-            const int caret = m_editor->textCursor().position();
-            loadNoteText(path);
-            QTextCursor c = m_editor->textCursor();
-            c.setPosition(std::min(caret, m_editor->document()->characterCount() - 1));
-            m_editor->setTextCursor(c);
+    // Whether the text really changed (and not typed and undone) is found by
+    // the write itself, which hashes what it streams; only when another
+    // program changed or removed the file is it found first, to know whether
+    // to ask.
+    const bool changedOutside = disk.exists ? !disk.sameContent(m_heldFile) : m_heldFile.exists;
+    if (revised && changedOutside) {
+        if (!editedSince(noteDigest(source, encoding))) {
+            m_editor->document()->setModified(false);
             return;
         }
+        if (disk.exists && !keepEditedText(path, mayAsk, source, encoding))
+            return;
     }
-    // The fingerprint is of the bytes written: another program's write just
-    // after this one is still seen as a change.
-    m_heldFile = writeNoteFile(path, encodeNote(text, m_noteIsCp1252, m_noteIsUtf16));
-    m_heldText = text;
+    NoteFingerprint written;
+    try {
+        // The fingerprint is of the bytes written: another program's write
+        // just after this one is still seen as a change. Bytes the file
+        // already holds replace nothing.
+        written = writeNoteFile(path, source, encoding, disk);
+    } catch (const NoteFileError&) {
+        // A file that may not be written needs no write when nothing changed.
+        if (!disk.exists || editedSince(noteDigest(source, encoding)))
+            throw;
+        written = disk;
+    }
+    m_heldFile = written;
+    m_heldDigest = written;
+    m_heldRevision = m_editor->document()->revision();
     m_editor->document()->setModified(false);
     watchNote(path);
+}
+
+bool NoteSession::keepEditedText(const std::string& path, bool mayAsk, const NoteTextSource& source,
+                                 NoteEncoding encoding)
+{
+    // Changed here and by another program: the version not chosen is kept
+    // as a new file beside the note.
+    const bool keepOurs = mayAsk ? askKeepQuilletText(path) : false;
+    std::string name = path.substr(m_locations.textFilesPath.size());
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+        name.resize(name.size() - 4);
+    const auto taken = [this](const std::string& s) { return fileNameHeldByOtherNode(s, nullptr); };
+    if (keepOurs) {
+        std::string theirs;
+        if (readWholeFile(path, theirs) != 0)
+            throw NoteFileError::cannotOpen(path);
+        writeNewNoteFile(m_locations.textFilesPath,
+                         fileNameBaseWithSuffix(name, screenToBytes(tr("(changed outside Quillet)"))), theirs, taken);
+        if (m_sync)
+            m_sync->noteFilesChanged(); // the copy gets its node in "Found Notes"
+        return true;
+    }
+    writeNewNoteFile(m_locations.textFilesPath, fileNameBaseWithSuffix(name, screenToBytes(tr("(Quillet's text)"))),
+                     source, encoding, taken);
+    if (m_sync)
+        m_sync->noteFilesChanged();
+    const int caret = m_editor->textCursor().position();
+    loadNoteText(path);
+    QTextCursor c = m_editor->textCursor();
+    c.setPosition(std::min(caret, m_editor->document()->characterCount() - 1));
+    m_editor->setTextCursor(c);
+    return false;
 }
 
 bool NoteSession::askKeepQuilletText(const std::string& path)
@@ -346,7 +399,11 @@ void NoteSession::fileChanged(const std::string& path, const std::string& name)
 
 bool NoteSession::heldNoteEdited() const
 {
-    return m_heldNode && editorNoteText() != m_heldText;
+    if (!m_heldNode)
+        return false;
+    const NoteTextSource source = editorNoteSource();
+    std::optional<NoteEncoding> encoding;
+    return editedSince(editorDigest(source, encoding));
 }
 
 void NoteSession::checkOutsideChange()
@@ -361,14 +418,17 @@ void NoteSession::checkOutsideChange()
     const NoteFingerprint disk = noteFingerprint(path);
     // An edited note is asked about at its next save; a removed file leaves
     // the text in the editor.
-    if (!disk.exists || disk.sameContent(m_heldFile) || editorNoteText() != m_heldText)
+    if (!disk.exists || disk.sameContent(m_heldFile) || heldNoteEdited())
         return;
     NoteText note;
     try {
         if (!readNoteFile(path, note))
             return;
+        checkRoomFor(note);
     } catch (const NoteFileError&) {
         return; // unreadable for now: the text shown stays
+    } catch (const std::bad_alloc&) {
+        return; // no room for the new text: the text shown stays
     }
     const int caret = m_editor->textCursor().position();
     const int scroll = m_editor->verticalScrollBar()->value();
@@ -389,6 +449,9 @@ bool NoteSession::saveCurrentNote()
         return true;
     } catch (const NoteFileError& e) {
         showErrorBox(m_window, bytesToScreen(e.what()));
+        return false;
+    } catch (const std::bad_alloc&) {
+        rescueAfterAllocationFailure(notePath(n));
         return false;
     }
 }
@@ -411,23 +474,72 @@ bool NoteSession::saveAtClose()
     } catch (const NoteFileError& e) {
         // Only a close that could not be refused gets here with a failing save.
         std::fprintf(stderr, "Quillet: %s\n", e.what());
+    } catch (const std::bad_alloc&) {
+        releaseMemoryReserve();
+        std::fprintf(stderr, "Quillet: out of memory while saving %s\n", notePath(m_heldNode).c_str());
     }
-    const std::string bytes = encodeNote(editorNoteText(), m_noteIsCp1252, m_noteIsUtf16);
+    rescueHeldNote();
+    return false;
+}
+
+std::string NoteSession::rescueHeldNote()
+{
+    const std::string path = m_heldNode ? notePath(m_heldNode) : std::string("(no note)");
+    const std::string fileName = m_heldNode ? m_heldNode->record.fileName : std::string("note.txt");
+    // Streamed from the document: rescuing needs no copy of the text, and so
+    // works where memory ran out.
+    const NoteTextSource source = editorNoteSource();
+    const NoteEncoding encoding = heldEncoding(source);
     try {
-        const std::string rescue
-            = rescueNoteText(m_locations.notebookDir, m_heldNode->record.fileName, bytes, std::time(nullptr));
-        std::fprintf(stderr, "Quillet: the text of note %s was saved in %s\n", notePath(m_heldNode).c_str(),
-                     rescue.c_str());
-    } catch (const RescueFileError& e) {
+        const std::string rescue = rescueNoteText(
+            m_locations.notebookDir, fileName,
+            [&source, encoding](const ByteWriter& write) { return encodeNote(source, encoding, write); },
+            std::time(nullptr));
+        std::fprintf(stderr, "Quillet: the text of note %s was saved in %s\n", path.c_str(), rescue.c_str());
+        std::fflush(stderr);
+        return rescue;
+    } catch (const std::exception& e) {
         // The last place left: the text itself goes to stderr, which a
         // session's log keeps.
         std::fprintf(stderr, "Quillet: %s\nQuillet: the text of note %s follows, between the lines of dashes\n"
-                     "----------\n", e.what(), notePath(m_heldNode).c_str());
-        std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+                     "----------\n", e.what(), path.c_str());
+        encodeNote(source, encoding, [](const char* data, size_t size) {
+            return std::fwrite(data, 1, size, stderr) == size ? 0 : EIO;
+        });
         std::fprintf(stderr, "\n----------\n");
+        std::fflush(stderr);
     }
-    std::fflush(stderr);
-    return false;
+    return {};
+}
+
+void NoteSession::rescueAfterAllocationFailure(const std::string& path)
+{
+    releaseMemoryReserve();
+    // Failures that follow one another (every repaint of a window out of
+    // memory) rescue the same text once.
+    const int revision = m_editor->document()->revision();
+    if (m_rescued && m_rescuedRevision == revision) {
+        std::fprintf(stderr, "Quillet: out of memory again; the text of %s was rescued already\n", path.c_str());
+        restoreMemoryReserve();
+        return;
+    }
+    m_rescued = true;
+    m_rescuedRevision = revision;
+    const std::string rescue = rescueHeldNote();
+    if (m_forcedClose)
+        return; // nobody may be there to answer a box
+    try {
+        const QString text
+            = rescue.empty()
+                  ? tr("Quillet ran out of memory. The text of the note %1 was written to the error output.")
+                        .arg(bytesToScreen(path))
+                  : tr("Quillet ran out of memory. The text of the note %1 was saved in %2.")
+                        .arg(bytesToScreen(path), bytesToScreen(rescue));
+        showErrorBox(m_window, text);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Quillet: out of memory with the note %s\n", path.c_str());
+    }
+    restoreMemoryReserve();
 }
 
 void NoteSession::holdEmptyNote(NoteNode* node)
@@ -507,6 +619,10 @@ bool NoteSession::leaveNote(NoteNode* leaving)
         setWaitCursor(false);
         showErrorBox(m_window, bytesToScreen(e.what()));
         return false;
+    } catch (const std::bad_alloc&) {
+        setWaitCursor(false);
+        rescueAfterAllocationFailure(notePath(leaving));
+        return false;
     }
 }
 
@@ -514,8 +630,35 @@ void NoteSession::showSelectedNote()
 {
     if (NoteNode* n = m_tree->selected()) {
         const std::string path = notePath(n);
+        const auto noMemory = [&path] {
+            return NoteFileError(userMessage(tr("There was not enough memory to open %1."), {path}));
+        };
         try {
-            loadNoteText(path);
+            NoteText note;
+            try {
+                readNoteFile(path, note);
+                checkRoomFor(note);
+            } catch (const std::bad_alloc&) {
+                // The editor still holds the note left.
+                throw noMemory();
+            }
+            try {
+                showNote(note);
+            } catch (const std::bad_alloc&) {
+                // The editor holds part of this note: nothing in it may be
+                // saved anywhere. The note left was saved when it was left, and
+                // this one stays in its file, shown as one that cannot be read.
+                note = NoteText();
+                releaseMemoryReserve();
+                m_heldNode = nullptr;
+                const NoteFileError e = noMemory();
+                setWaitCursor(false);
+                showUnreadableNote(e);
+                showErrorBox(m_window, bytesToScreen(e.what()));
+                restoreMemoryReserve();
+                return;
+            }
+            watchNote(path);
         } catch (const NoteFileError& e) {
             setWaitCursor(false);
             showErrorBox(m_window, bytesToScreen(e.what()));

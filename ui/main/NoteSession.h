@@ -92,6 +92,8 @@ public:
     void saveNoteText(const std::string& path, bool mayAsk = true);
     // The note's text as the editor holds it, every character kept.
     QString editorNoteText() const;
+    // The same as it is written: each line end of its kind.
+    NoteTextSource editorNoteSource() const;
     // Whether the editor holds text typed since the held note was loaded or saved.
     bool heldNoteEdited() const;
     // The held node leaves the tree without its text being saved: another
@@ -103,6 +105,10 @@ public:
     // Saves the note in the editor into the selected node's file. False when
     // the save failed; the error has been shown.
     bool saveCurrentNote();
+    // After an allocation failed while the held note was worked on (a save
+    // of path, a command): its text goes to a rescue file, or to stderr when
+    // even that fails, and the user is told.
+    void rescueAfterAllocationFailure(const std::string& path);
     // The ten-minute save: only a changed note is written.
     void autosave();
     // At a close that may not be refused: the held note is saved when it is
@@ -138,6 +144,19 @@ private:
     void fileChanged(const std::string& path, const std::string& name);
     // Asks whether Quillet's text or the file's stays; true for Quillet's.
     bool askKeepQuilletText(const std::string& path);
+    // A note edited here whose file another program changed too: the text
+    // not kept goes beside the note. True when Quillet's text is then to be
+    // written over the file; false when the file's text was loaded instead.
+    bool keepEditedText(const std::string& path, bool mayAsk, const NoteTextSource& source, NoteEncoding encoding);
+    NoteEncoding heldEncoding(const NoteTextSource& source) const;
+    // The held note's bytes as the editor holds it now, as a digest (the
+    // encoding found on the way, when it had to be), and whether they differ
+    // from the ones last loaded or saved.
+    NoteFingerprint editorDigest(const NoteTextSource& source, std::optional<NoteEncoding>& encoding) const;
+    bool editedSince(const NoteFingerprint& digest) const;
+    // The held note's text into a rescue file, or onto stderr when even that
+    // fails (the rescue file's path then empty), as it is said on stderr.
+    std::string rescueHeldNote();
 
     QWidget* m_window;
     NoteTree* m_tree;
@@ -152,8 +171,9 @@ private:
     bool m_waitCursor = false;
     bool m_noteIsCp1252 = false;    // the note in the editor was read as Windows-1252
     bool m_noteIsUtf16 = false;     // or as UTF-16LE
-    DocumentStandIns m_standIns;    // how the note's unholdable characters are shown
-    QString m_heldText;             // the note's text as last loaded or saved
+    LineEnd m_lineEnd = LineEnd::CrLf; // the note's own line end, which typed line breaks get
+    NoteFingerprint m_heldDigest;   // the size and hash of the note's bytes as last loaded or saved
+    int m_heldRevision = 0;         // the document's revision then: unchanged, nothing was typed since
     NoteFingerprint m_heldFile;     // its file then
     FileWatch* m_watch;             // the notebook folder, its notes folder and the held note's file
     std::string m_watchedPath;      // the held note's file that is watched
@@ -162,4 +182,6 @@ private:
     TreeStore m_treeStore;
     NotebookSync* m_sync = nullptr;
     std::string m_readOnlyReason;   // why the notebook is read-only; empty when it may be written
+    bool m_rescued = false;         // the text was rescued after an allocation failed,
+    int m_rescuedRevision = 0;      // as the document held it at this revision
 };
