@@ -109,6 +109,18 @@ void NoteNode::setCaption(const std::string& caption)
     emitDataChanged();
 }
 
+void NoteNode::setFileName(const std::string& fileName)
+{
+    if (fileName == record.fileName)
+        return;
+    auto* tree = qobject_cast<NoteTree*>(treeWidget());
+    if (tree)
+        tree->countName(record.fileName, -1);
+    record.fileName = fileName;
+    if (tree)
+        tree->countName(record.fileName, 1);
+}
+
 QVariant NoteNode::data(int column, int role) const
 {
     if (column == 0) {
@@ -149,13 +161,68 @@ NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
     cursors().try_emplace(CursorNodeInsert, dragCursor(CursorNodeInsert, qApp->devicePixelRatio()));
     cursors().try_emplace(CursorNodeChild, dragCursor(CursorNodeChild, qApp->devicePixelRatio()));
     connect(this, &QTreeWidget::itemCollapsed, this, &NoteTree::nodeCollapsed);
+    // Every way a node enters or leaves the tree passes through the model,
+    // whoever adds or takes it.
+    const QAbstractItemModel* m = model();
+    connect(m, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) { countNames(parent, first, last, 1); });
+    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) { countNames(parent, first, last, -1); });
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_names.clear(); });
 }
 
 NoteTree::~NoteTree()
 {
     // Nobody listens to a tree being torn down.
     blockSignals(true);
+    model()->disconnect(this);
     removeAllNodes();
+}
+
+void NoteTree::countName(const std::string& fileName, int step)
+{
+    if (step > 0) {
+        ++m_names[fileName];
+        return;
+    }
+    const auto it = m_names.find(fileName);
+    if (it != m_names.end() && --it->second <= 0)
+        m_names.erase(it);
+}
+
+void NoteTree::countNames(const QModelIndex& parent, int first, int last, int step)
+{
+    QTreeWidgetItem* under = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
+    if (!under)
+        return;
+    // Every node leaving at once: nothing is left to count.
+    if (step < 0 && under == invisibleRootItem() && first == 0 && last == under->childCount() - 1) {
+        m_names.clear();
+        return;
+    }
+    std::vector<QTreeWidgetItem*> stack;
+    for (int i = first; i <= last && i < under->childCount(); ++i)
+        stack.push_back(under->child(i));
+    while (!stack.empty()) {
+        QTreeWidgetItem* it = stack.back();
+        stack.pop_back();
+        ++m_nodesVisited;
+        countName(nodeOf(it)->record.fileName, step);
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.push_back(it->child(i));
+    }
+}
+
+int NoteTree::nodesNaming(const std::string& fileName) const
+{
+    const auto it = m_names.find(fileName);
+    return it == m_names.end() ? 0 : it->second;
+}
+
+bool NoteTree::fileNameHeldByOtherNode(const std::string& fileName, const NoteNode* except) const
+{
+    const int own = except && except->treeWidget() == this && except->record.fileName == fileName ? 1 : 0;
+    return nodesNaming(fileName) > own;
 }
 
 void NoteTree::removeAllNodes()
@@ -236,9 +303,46 @@ std::vector<NoteNode*> NoteTree::nodesInOrder() const
     while (!stack.empty()) {
         QTreeWidgetItem* it = stack.back();
         stack.pop_back();
+        ++m_nodesVisited;
         out.push_back(nodeOf(it));
         for (int i = it->childCount() - 1; i >= 0; --i)
             stack.push_back(it->child(i));
+    }
+    return out;
+}
+
+std::vector<NoteNode*> NoteTree::subtreeInOrder(NoteNode* root) const
+{
+    std::vector<NoteNode*> out;
+    std::vector<QTreeWidgetItem*> stack{root};
+    while (!stack.empty()) {
+        QTreeWidgetItem* it = stack.back();
+        stack.pop_back();
+        ++m_nodesVisited;
+        out.push_back(nodeOf(it));
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.push_back(it->child(i));
+    }
+    return out;
+}
+
+std::vector<TreeRow> NoteTree::rowsWithout(const std::vector<NoteNode*>& leaving) const
+{
+    const std::unordered_set<const QTreeWidgetItem*> skip(leaving.begin(), leaving.end());
+    std::vector<TreeRow> out;
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        stack.emplace_back(topLevelItem(i), 0);
+    while (!stack.empty()) {
+        auto [it, depth] = stack.back();
+        stack.pop_back();
+        if (skip.count(it))
+            continue; // with its subtree, which no walk passes then
+        ++m_nodesVisited;
+        const NoteNode* n = nodeOf(it);
+        out.push_back({depth, n->caption(), n->record.fileName});
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.emplace_back(it->child(i), depth + 1);
     }
     return out;
 }
@@ -252,6 +356,7 @@ std::vector<TreeRow> NoteTree::rows() const
     while (!stack.empty()) {
         auto [it, depth] = stack.back();
         stack.pop_back();
+        ++m_nodesVisited;
         const NoteNode* n = nodeOf(it);
         out.push_back({depth, n->caption(), n->record.fileName});
         for (int i = it->childCount() - 1; i >= 0; --i)
