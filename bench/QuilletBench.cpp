@@ -5,6 +5,7 @@
 //   quillet_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
 #include "support/TempDir.h"
 #include "support/TestPrintDevice.h"
+#include "support/UiHelpers.h"
 #include "SyntheticNotebook.h"
 
 #include "core/datetime/DateStamp.h"
@@ -18,7 +19,9 @@
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/FindDialog.h"
+#include "ui/dialogs/QuestionBox.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/TreeCommands.h"
 #include "ui/print/PrinterDevice.h"
 #include "ui/WindowHelpers.h"
 
@@ -29,12 +32,15 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 
@@ -302,6 +308,73 @@ BENCHMARK(BM_GiantNoteLoad)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// ---- Tree commands on large trees ------------------------------------------
+
+// A notebook of `nodes` nodes: the top-level node "Gone" with `deleted - 1`
+// children, then the top-level node "Kept" with the rest as its children.
+// With files, every node has a small note file.
+struct LargeTree {
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::unique_ptr<MainWindow> w;
+
+    LargeTree(long long nodes, long long deleted, bool files)
+    {
+        std::vector<TreeRow> rows;
+        rows.reserve(size_t(nodes));
+        rows.push_back({0, "Gone", "Gone.txt"});
+        for (long long i = 1; i < deleted; ++i)
+            rows.push_back({1, "Gone " + std::to_string(i), "Gone " + std::to_string(i) + ".txt"});
+        rows.push_back({0, "Kept", "Kept.txt"});
+        for (long long i = deleted + 1; i < nodes; ++i)
+            rows.push_back({1, "Kept " + std::to_string(i), "Kept " + std::to_string(i) + ".txt"});
+        writeTreeFile(l.treePath, rows);
+        if (files) {
+            std::filesystem::create_directories(l.textFilesPath);
+            for (const TreeRow& r : rows)
+                std::ofstream(l.textFilesPath + r.fileName, std::ios::binary) << "x";
+        }
+        w = std::make_unique<MainWindow>(l, options, QStringList{});
+        w->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Delete of the first top-level node with its subtree, answered Yes.
+void BM_DeleteSubtree(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        LargeTree book(state.range(0), state.range(1), state.range(2) != 0);
+        book.w->m_tree->setCurrentItem(book.w->m_tree->topLevelItem(0));
+        QCoreApplication::processEvents();
+        onNextModal([](QWidget* m) {
+            if (auto* box = qobject_cast<QuestionBox*>(m))
+                box->done(1);
+        });
+        state.ResumeTiming();
+        book.w->treeCommands()->deleteNote();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (book.w->m_tree->topLevelItemCount() != 1)
+            state.SkipWithError("the subtree was not deleted");
+        book.w.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteSubtree)
+    ->ArgNames({"nodes", "deleted", "files"})
+    ->Args({2001, 1000, 1})
+    ->Args({20001, 10000, 0})
+    ->Args({20001, 10000, 1})
+    ->Args({200001, 100000, 0})
+    ->Args({200001, 100000, 1})
+    ->Args({1000000, 500000, 0})
+    ->Args({1000000, 500000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // ---- Dates -----------------------------------------------------------------
 
 void BM_FormatStamp(benchmark::State& state)
@@ -442,6 +515,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Deleted notes go to a trash of the run's own, never the user's.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     installFontSubstitutes();
     benchmark::Initialize(&argc, argv);
