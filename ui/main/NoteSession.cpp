@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <unordered_set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,20 +95,14 @@ std::string NoteSession::notePath(const NoteNode* node) const
 
 bool NoteSession::fileNameHeldByOtherNode(const std::string& name, const NoteNode* except) const
 {
-    for (const NoteNode* n : m_tree->nodesInOrder())
-        if (n != except && n->record.fileName == name)
-            return true;
-    return false;
+    return m_tree->fileNameHeldByOtherNode(name, except);
 }
 
 NoteNode* NoteSession::addNote(NoteNode* parent, const std::string& caption)
 {
     // A name another node holds counts as taken, so two nodes never share a file.
-    std::unordered_set<std::string> held;
-    for (const NoteNode* n : m_tree->nodesInOrder())
-        held.insert(n->record.fileName);
-    const std::string name
-        = freeFileName(caption, m_locations.textFilesPath, [&held](const std::string& s) { return held.count(s) > 0; });
+    const std::string name = freeFileName(caption, m_locations.textFilesPath,
+                                          [this](const std::string& s) { return m_tree->nodesNaming(s) > 0; });
     auto* node = new NoteNode(caption, name); // owned by the tree from here on
     if (parent)
         parent->addChild(node);

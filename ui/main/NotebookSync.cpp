@@ -63,13 +63,9 @@ void NotebookSync::noteFilesChanged(const std::string& name)
             return; // a file being written aside, by Quillet or a sync tool
         // Only a file that came and no node names, or one a node is kept for
         // that went, asks for work.
-        if (!m_forFile.count(name)) {
-            if (!pathExists(m_session->locations().textFilesPath + name))
-                return;
-            for (const NoteNode* n : m_tree->nodesInOrder())
-                if (n->record.fileName == name)
-                    return;
-        }
+        if (!m_forFile.count(name)
+            && (m_tree->nodesNaming(name) > 0 || !pathExists(m_session->locations().textFilesPath + name)))
+            return;
     }
     m_notesDue = true;
     schedule();
@@ -249,11 +245,8 @@ void NotebookSync::findNotes()
 {
     if (m_session->readOnly() || m_working)
         return;
-    std::unordered_set<std::string> named;
-    for (const NoteNode* n : m_tree->nodesInOrder())
-        named.insert(n->record.fileName);
     const std::vector<std::string> found = unnamedNoteFiles(
-        m_session->locations().textFilesPath, [&](const std::string& name) { return named.count(name) > 0; });
+        m_session->locations().textFilesPath, [this](const std::string& name) { return m_tree->nodesNaming(name) > 0; });
     if (found.empty())
         return;
     NoteNode* folder = nullptr;

@@ -28,21 +28,6 @@
 
 namespace {
 
-// The node and its descendants, in pre-order.
-std::vector<NoteNode*> subtreeOf(NoteNode* root)
-{
-    std::vector<NoteNode*> out;
-    std::vector<QTreeWidgetItem*> stack{root};
-    while (!stack.empty()) {
-        QTreeWidgetItem* it = stack.back();
-        stack.pop_back();
-        out.push_back(NoteTree::nodeOf(it));
-        for (int i = it->childCount() - 1; i >= 0; --i)
-            stack.push_back(it->child(i));
-    }
-    return out;
-}
-
 // Detaches a node with its subtree from the tree; the caller owns it then.
 QTreeWidgetItem* takeNode(NoteTree* tree, NoteNode* node)
 {
@@ -129,11 +114,11 @@ void TreeCommands::captionEdited(NoteNode* node, const QString& text)
     const bool shared = m_session->fileNameHeldByOtherNode(oldName, node);
     try {
         renameNoteFile(textFiles, oldName, newName, shared, shared, [&] {
-            node->record.fileName = newName;
+            node->setFileName(newName);
             try {
                 m_session->writeTree();
             } catch (...) {
-                node->record.fileName = oldName;
+                node->setFileName(oldName);
                 throw;
             }
         });
@@ -178,42 +163,45 @@ enum class FileFate {
 
 void TreeCommands::removeNode(NoteNode* node)
 {
-    const std::vector<NoteNode*> subtree = subtreeOf(node); // pre-order
-    const std::unordered_set<const NoteNode*> inSubtree(subtree.begin(), subtree.end());
+    // The tree file stops naming the notes before their files go, so a crash
+    // in between never leaves it naming a note that a later start would make
+    // again as an empty file. A merge of another program's tree may change
+    // the tree, so the subtree is taken after it.
+    if (NotebookSync* sync = m_session->sync())
+        sync->takeDiskTree();
+    if (m_tree->selected() != node)
+        return; // the tree merged in has no such note any more
+    const std::vector<NoteNode*> subtree = m_tree->subtreeInOrder(node); // pre-order
     std::unordered_map<const NoteNode*, FileFate> fate;
+    fate.reserve(subtree.size());
     const auto childStays = [&fate](const NoteNode* n) {
         for (int i = 0; i < n->childCount(); ++i)
             if (fate[NoteTree::nodeOf(n->child(i))] != FileFate::Gone)
                 return true;
         return false;
     };
+    m_session->saveTreeRows(m_tree->rowsWithout({node}));
 
-    // The tree file stops naming the notes before their files go, so a crash
-    // in between never leaves it naming a note that a later start would make
-    // again as an empty file.
-    if (NotebookSync* sync = m_session->sync())
-        sync->takeDiskTree();
-    std::vector<TreeRow> remaining;
-    std::unordered_set<std::string> namedElsewhere;
-    {
-        const std::vector<NoteNode*> all = m_tree->nodesInOrder();
-        for (const NoteNode* n : all)
-            if (!inSubtree.count(n))
-                namedElsewhere.insert(n->record.fileName);
-        const std::vector<TreeRow> rows = m_tree->rows();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (!inSubtree.count(all[i]))
-                remaining.push_back(rows[i]);
-    }
-    m_session->saveTreeRows(remaining);
+    // A file a node outside the subtree also names holds that node's text and
+    // stays. The tree counts every name it holds; only a name held more than
+    // once needs the subtree's own count.
+    std::unordered_map<std::string, int> sharedInSubtree;
+    for (const NoteNode* n : subtree)
+        if (m_tree->nodesNaming(n->record.fileName) > 1)
+            ++sharedInSubtree[n->record.fileName];
+    const auto namedElsewhere = [&](const std::string& name) {
+        const auto it = sharedInSubtree.find(name);
+        return it != sharedInSubtree.end() && m_tree->nodesNaming(name) > it->second;
+    };
 
     // Children before their parents: a node stays when a child of it does.
     std::vector<std::string> problems;
     std::vector<const NoteNode*> waiting;
+    std::unordered_set<const NoteNode*> waitingForWord;
     const auto removeFile = [&](const NoteNode* n, bool forGood) {
         // A file a remaining node also names holds that node's text and stays.
         const std::string path = m_session->notePath(n);
-        if (namedElsewhere.count(n->record.fileName) || !pathExists(path))
+        if (namedElsewhere(n->record.fileName) || !pathExists(path))
             return FileFate::Gone;
         if (forGood) {
             if (::unlink(path.c_str()) == 0)
@@ -240,8 +228,10 @@ void TreeCommands::removeNode(NoteNode* node)
             continue;
         }
         fate[n] = removeFile(n, false);
-        if (fate[n] == FileFate::Waiting)
+        if (fate[n] == FileFate::Waiting) {
             waiting.push_back(n);
+            waitingForWord.insert(n);
+        }
     }
 
     // Nothing is deleted for good without the user's word.
@@ -266,8 +256,7 @@ void TreeCommands::removeNode(NoteNode* node)
             continue;
         }
         // A parent waited for its children; its own file may have a trash.
-        FileFate f = std::find(waiting.begin(), waiting.end(), n) == waiting.end() ? removeFile(n, false)
-                                                                                   : FileFate::Waiting;
+        FileFate f = waitingForWord.count(n) ? FileFate::Waiting : removeFile(n, false);
         if (f == FileFate::Waiting)
             f = forGood ? removeFile(n, true) : FileFate::Stays;
         fate[n] = f;
@@ -286,7 +275,7 @@ void TreeCommands::removeNode(NoteNode* node)
     std::vector<NoteNode*> tops;
     for (NoteNode* n : gone) {
         const auto* parent = NoteTree::nodeOf(n->parent());
-        if (!parent || !inSubtree.count(parent) || fate[parent] != FileFate::Gone)
+        if (n == node || fate[parent] != FileFate::Gone)
             tops.push_back(n);
     }
     for (NoteNode* n : tops)
