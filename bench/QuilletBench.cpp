@@ -167,7 +167,7 @@ void BM_NoteTreeSetRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_NoteTreeSetRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteTreeSetRows)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Tearing a full tree down, as the window does at exit.
 void BM_NoteTreeClear(benchmark::State& state)

@@ -18,6 +18,23 @@ bool pathExists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+FolderEntries::FolderEntries(const std::string& folder)
+    : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+FolderEntries::~FolderEntries()
+{
+    if (m_fd != -1)
+        ::close(m_fd);
+}
+
+bool FolderEntries::entryExists(const std::string& name) const
+{
+    struct stat st {};
+    return m_fd != -1 && ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 namespace {
 
 bool writesRefused = false;

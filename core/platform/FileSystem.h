@@ -12,6 +12,21 @@
 // never replaces something already there.
 bool pathExists(const std::string& path);
 
+// Asks about many entries of one folder without walking its path for each:
+// entryExists(name) is pathExists(folder + name) for a name without "/".
+// A folder that cannot be opened holds nothing.
+class FolderEntries {
+public:
+    explicit FolderEntries(const std::string& folder);
+    ~FolderEntries();
+    FolderEntries(const FolderEntries&) = delete;
+    FolderEntries& operator=(const FolderEntries&) = delete;
+    bool entryExists(const std::string& name) const;
+
+private:
+    int m_fd = -1;
+};
+
 // Removes a file (never a folder); the outcome is for callers that care.
 bool removeFile(const std::string& path);
 

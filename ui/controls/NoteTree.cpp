@@ -109,16 +109,26 @@ void NoteNode::setCaption(const std::string& caption)
     emitDataChanged();
 }
 
+NoteNode::~NoteNode()
+{
+    // Out of the tree while the node is still whole, so the tree's count of
+    // names never looks at a name already gone.
+    if (QTreeWidgetItem* p = parent())
+        p->takeChild(p->indexOfChild(this));
+    else if (QTreeWidget* tree = treeWidget())
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
+}
+
 void NoteNode::setFileName(const std::string& fileName)
 {
     if (fileName == record.fileName)
         return;
     auto* tree = qobject_cast<NoteTree*>(treeWidget());
     if (tree)
-        tree->countName(record.fileName, -1);
+        tree->m_names.remove(record.fileName);
     record.fileName = fileName;
     if (tree)
-        tree->countName(record.fileName, 1);
+        tree->m_names.add(record.fileName);
 }
 
 QVariant NoteNode::data(int column, int role) const
@@ -165,9 +175,9 @@ NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
     // whoever adds or takes it.
     const QAbstractItemModel* m = model();
     connect(m, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first, int last) { countNames(parent, first, last, 1); });
+            [this](const QModelIndex& parent, int first, int last) { countNames(parent, first, last, true); });
     connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex& parent, int first, int last) { countNames(parent, first, last, -1); });
+            [this](const QModelIndex& parent, int first, int last) { countNames(parent, first, last, false); });
     connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_names.clear(); });
 }
 
@@ -179,27 +189,17 @@ NoteTree::~NoteTree()
     removeAllNodes();
 }
 
-void NoteTree::countName(const std::string& fileName, int step)
-{
-    if (step > 0) {
-        ++m_names[fileName];
-        return;
-    }
-    const auto it = m_names.find(fileName);
-    if (it != m_names.end() && --it->second <= 0)
-        m_names.erase(it);
-}
-
-void NoteTree::countNames(const QModelIndex& parent, int first, int last, int step)
+void NoteTree::countNames(const QModelIndex& parent, int first, int last, bool come)
 {
     QTreeWidgetItem* under = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
     if (!under)
         return;
     // Every node leaving at once: nothing is left to count.
-    if (step < 0 && under == invisibleRootItem() && first == 0 && last == under->childCount() - 1) {
+    if (!come && under == invisibleRootItem() && first == 0 && last == under->childCount() - 1) {
         m_names.clear();
         return;
     }
+    std::vector<const NoteNode*> nodes;
     std::vector<QTreeWidgetItem*> stack;
     for (int i = first; i <= last && i < under->childCount(); ++i)
         stack.push_back(under->child(i));
@@ -207,16 +207,23 @@ void NoteTree::countNames(const QModelIndex& parent, int first, int last, int st
         QTreeWidgetItem* it = stack.back();
         stack.pop_back();
         ++m_nodesVisited;
-        countName(nodeOf(it)->record.fileName, step);
+        nodes.push_back(nodeOf(it));
         for (int i = it->childCount() - 1; i >= 0; --i)
             stack.push_back(it->child(i));
+    }
+    if (come) {
+        m_names.reserve(nodes.size());
+        for (const NoteNode* n : nodes)
+            m_names.add(n->record.fileName);
+    } else {
+        for (const NoteNode* n : nodes)
+            m_names.remove(n->record.fileName);
     }
 }
 
 int NoteTree::nodesNaming(const std::string& fileName) const
 {
-    const auto it = m_names.find(fileName);
-    return it == m_names.end() ? 0 : it->second;
+    return m_names.count(fileName);
 }
 
 bool NoteTree::fileNameHeldByOtherNode(const std::string& fileName, const NoteNode* except) const

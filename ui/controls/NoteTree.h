@@ -11,6 +11,7 @@
 #pragma once
 #include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
+#include "core/tree/FileNameCounts.h"
 #include "core/tree/TreeDrop.h"
 
 #include <QCursor>
@@ -20,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QLineEdit;
@@ -36,6 +36,9 @@ using DetachedNode = std::unique_ptr<QTreeWidgetItem, DetachedNodeDeleter>;
 class NoteNode : public QTreeWidgetItem {
 public:
     NoteNode(const std::string& caption, const std::string& fileName);
+    ~NoteNode() override;
+    NoteNode(const NoteNode&) = delete;
+    NoteNode& operator=(const NoteNode&) = delete;
     const std::string& caption() const { return m_caption; }
     void setCaption(const std::string& caption);
     // Read record.fileName freely, but give the node another file name only
@@ -119,6 +122,8 @@ public:
     // How many nodes of the tree name the file: kept as nodes come, go and
     // are renamed, so asking costs one look-up however large the tree is.
     int nodesNaming(const std::string& fileName) const;
+    // Whether any file is named by more than one node.
+    bool anyFileNameShared() const { return m_names.anyShared(); }
     // Whether a node other than except names the file.
     bool fileNameHeldByOtherNode(const std::string& fileName, const NoteNode* except) const;
     // The nodes that walks over the tree have visited so far (every walk over
@@ -183,12 +188,10 @@ private:
 
     friend class NoteNode;
     // The names of the subtrees of parent's children first..last come or go.
-    void countNames(const QModelIndex& parent, int first, int last, int step);
-    void countName(const std::string& fileName, int step);
+    void countNames(const QModelIndex& parent, int first, int last, bool come);
 
     NoteNode* m_editedNode = nullptr;
-    // File name to the number of nodes naming it.
-    std::unordered_map<std::string, int> m_names;
+    FileNameCounts m_names; // of every node's record.fileName
     mutable std::uint64_t m_nodesVisited = 0;
     bool m_tracking = false;
     bool m_leftDown = false;

@@ -149,7 +149,7 @@ std::optional<std::string> NoteSession::saveTree()
     return std::nullopt;
 }
 
-std::optional<std::string> NoteSession::saveTreeRows(const std::vector<TreeRow>& rows)
+std::optional<std::string> NoteSession::saveTreeRows(std::vector<TreeRow> rows)
 {
     if (readOnly())
         return std::nullopt;
@@ -159,7 +159,7 @@ std::optional<std::string> NoteSession::saveTreeRows(const std::vector<TreeRow>&
                 return problem;
             m_treeNeedsBackup = false;
         }
-        m_treeStore.write(rows);
+        m_treeStore.write(std::move(rows));
     } catch (const RecordFileError& e) {
         return std::string(e.what());
     }
@@ -173,7 +173,7 @@ void NoteSession::writeTree()
     // What another program wrote there since is merged in, never written
     // over; a file of theirs that cannot be read is kept as the backup.
     const NotebookSync::DiskTree disk = m_sync ? m_sync->takeDiskTree() : NotebookSync::DiskTree::Same;
-    const std::vector<TreeRow> rows = m_tree->rows();
+    std::vector<TreeRow> rows = m_tree->rows();
     if (disk != NotebookSync::DiskTree::Unreadable && !m_treeStore.needsWrite(rows) && pathExists(m_locations.treePath))
         return;
     if (m_treeNeedsBackup || disk == NotebookSync::DiskTree::Unreadable) {
@@ -186,7 +186,7 @@ void NoteSession::writeTree()
         }
         m_treeNeedsBackup = false;
     }
-    m_treeStore.write(rows);
+    m_treeStore.write(std::move(rows));
 }
 
 void NoteSession::loadNoteText(const std::string& path)

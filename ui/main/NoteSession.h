@@ -66,7 +66,7 @@ public:
     // Writes rows as the tree file, as they are (a delete writes the tree
     // without the notes it removes before their files go). A failure is
     // returned as its message.
-    std::optional<std::string> saveTreeRows(const std::vector<TreeRow>& rows);
+    std::optional<std::string> saveTreeRows(std::vector<TreeRow> rows);
     // Writes the tree file, unless it already holds this tree; a tree another
     // program put there since is merged in first. Throws RecordFileError.
     void writeTree();

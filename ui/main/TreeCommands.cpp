@@ -186,23 +186,25 @@ void TreeCommands::removeNode(NoteNode* node)
     // stays. The tree counts every name it holds; only a name held more than
     // once needs the subtree's own count.
     std::unordered_map<std::string, int> sharedInSubtree;
-    for (const NoteNode* n : subtree)
-        if (m_tree->nodesNaming(n->record.fileName) > 1)
-            ++sharedInSubtree[n->record.fileName];
+    if (m_tree->anyFileNameShared())
+        for (const NoteNode* n : subtree)
+            if (m_tree->nodesNaming(n->record.fileName) > 1)
+                ++sharedInSubtree[n->record.fileName];
     const auto namedElsewhere = [&](const std::string& name) {
         const auto it = sharedInSubtree.find(name);
         return it != sharedInSubtree.end() && m_tree->nodesNaming(name) > it->second;
     };
 
     // Children before their parents: a node stays when a child of it does.
+    const FolderEntries notes(m_session->locations().textFilesPath);
     std::vector<std::string> problems;
     std::vector<const NoteNode*> waiting;
     std::unordered_set<const NoteNode*> waitingForWord;
     const auto removeFile = [&](const NoteNode* n, bool forGood) {
         // A file a remaining node also names holds that node's text and stays.
-        const std::string path = m_session->notePath(n);
-        if (namedElsewhere(n->record.fileName) || !pathExists(path))
+        if (namedElsewhere(n->record.fileName) || !notes.entryExists(n->record.fileName))
             return FileFate::Gone;
+        const std::string path = m_session->notePath(n);
         if (forGood) {
             if (::unlink(path.c_str()) == 0)
                 return FileFate::Gone;
