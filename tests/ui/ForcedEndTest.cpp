@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -71,7 +72,8 @@ struct ProgramRun {
         // The program starts as from a terminal: no signal ignored or blocked,
         // whatever the test runner was started with.
         p.setChildProcessModifier([] {
-            for (const int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+            for (const int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPWR})
                 ::signal(s, SIG_DFL);
             sigset_t none;
             sigemptyset(&none);
@@ -231,9 +233,15 @@ void PrintTo(const NamedSignal& s, std::ostream* os)
 {
     *os << s.name;
 }
-const NamedSignal endingSignals[] = {{SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+// The signals a terminal, a logout or another program sends to end a program;
+// those whose default would end it at once without a word are caught too.
+const NamedSignal endingSignals[] = {{SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"},     {SIGTERM, "SIGTERM"},
+                                     {SIGHUP, "SIGHUP"},       {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
+                                     {SIGALRM, "SIGALRM"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPWR, "SIGPWR"}};
+const NamedSignal fullDiskSignals[] = {{SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
 
 class SignalEnd : public ::testing::TestWithParam<NamedSignal> {};
+class SignalEndOnAFullDisk : public ::testing::TestWithParam<NamedSignal> {};
 
 TEST_P(SignalEnd, TypedTextIsSavedAndTheProgramEndsWithStatus0)
 {
@@ -251,7 +259,7 @@ TEST_P(SignalEnd, TypedTextIsSavedAndTheProgramEndsWithStatus0)
     EXPECT_TRUE(run.entries(run.state).isEmpty()); // nothing needed rescuing
 }
 
-TEST_P(SignalEnd, OnAFullDiskTheTextGoesToARescueFileNamedAtTheNextStart)
+TEST_P(SignalEndOnAFullDisk, TheTextGoesToARescueFileNamedAtTheNextStart)
 {
     std::string whyNot;
     const QStringList unshare = namespaceCommand(whyNot);
@@ -301,6 +309,83 @@ TEST_P(SignalEnd, OnAFullDiskTheTextGoesToARescueFileNamedAtTheNextStart)
 
 INSTANTIATE_TEST_SUITE_P(ForcedEnd, SignalEnd, ::testing::ValuesIn(endingSignals),
                          [](const ::testing::TestParamInfo<NamedSignal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ForcedEnd, SignalEndOnAFullDisk, ::testing::ValuesIn(fullDiskSignals),
+                         [](const ::testing::TestParamInfo<NamedSignal>& info) { return std::string(info.param.name); });
+
+// A print job runs without the event loop; a termination signal during it
+// cancels the job as Cancel would, and the program then ends the ordinary
+// way, in time for a logout. The job prints to a PDF file chosen in Printer
+// Setup, which needs no print queue.
+TEST(ForcedEnd, ASignalDuringAPrintJobCancelsItAndEndsTheProgram)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a print queue is installed: Printer Setup would not offer the PDF file first";
+    VirtualScreen screen;
+    if (!screen.ready())
+        GTEST_SKIP() << screen.reason();
+    ProgramRun run(&screen);
+    // The print dialog offers print.pdf in the home folder.
+    QProcessEnvironment env = run.p.processEnvironment();
+    env.insert(QStringLiteral("HOME"), QString::fromStdString(run.tmp.path()));
+    run.p.setProcessEnvironment(env);
+    run.p.setWorkingDirectory(QString::fromStdString(run.tmp.path()));
+    std::string note;
+    for (int i = 0; i < 20000; ++i)
+        note += "Line " + std::to_string(i) + " of a note long enough to take its time to print\r\n";
+    writeTreeFile(run.dir.file("ztree.dat"), {{0, "Long", "Long.txt"}});
+    run.dir.write("Text Files/Long.txt", note);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(typeIntoEditor(screen, run, QStringLiteral("typed first")));
+
+    // Windows of the program by their exact titles (--all: pid and name both).
+    const QString pid = QString::number(run.p.processId());
+    const auto window = [&](const QString& title, bool wait) {
+        QStringList args{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--pid"), pid, QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')};
+        if (wait)
+            args.insert(1, QStringLiteral("--sync"));
+        return screen.xdotool(args).split('\n').value(0);
+    };
+    const auto gone = [&](const QString& title) {
+        QElapsedTimer t;
+        t.start();
+        while (!window(title, false).isEmpty() && t.elapsed() < 10000)
+            QTest::qWait(100);
+        return window(title, false).isEmpty();
+    };
+    const auto keys = [&](const QByteArray& id, const QStringList& names) {
+        screen.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(id)});
+        QTest::qWait(200);
+        screen.xdotool(QStringList{QStringLiteral("key")} + names);
+    };
+    const QByteArray main = window(QStringLiteral("Quillet"), true);
+    ASSERT_FALSE(main.isEmpty());
+    // File > Printer Setup..., confirmed as it opens: the PDF file.
+    keys(main, {QStringLiteral("alt+f")});
+    QTest::qWait(300);
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                    QStringLiteral("Down"), QStringLiteral("Return")});
+    const QByteArray setup = window(QStringLiteral("Quillet - Printer Setup"), true);
+    ASSERT_FALSE(setup.isEmpty());
+    QTest::qWait(500);
+    keys(setup, {QStringLiteral("Return")});
+    ASSERT_TRUE(gone(QStringLiteral("Quillet - Printer Setup")));
+
+    keys(main, {QStringLiteral("ctrl+p")});
+    ASSERT_FALSE(window(QStringLiteral("Quillet - Printing"), true).isEmpty());
+    QTest::qWait(300);
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_TRUE(run.endsWith(SIGTERM, 0)) << run.err.constData();
+    EXPECT_LT(ending.elapsed(), 2000);
+    // The note printed was saved first; the job was cancelled, so no PDF
+    // file is left; the tree and the options were written at the end.
+    EXPECT_EQ(run.dir.read("Text Files/Long.txt"), "typed first" + note);
+    EXPECT_TRUE(run.entries(run.tmp).filter(QStringLiteral(".pdf")).isEmpty()) << run.entries(run.tmp).join(u' ').toStdString();
+    EXPECT_TRUE(run.dir.exists("zoptions.dat"));
+    EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 1u);
+    EXPECT_FALSE(holdsNotebook(run.dir.path()));
+}
 
 // A write past the file-size limit fails with an error instead of killing the
 // program half-way through a save: no temporary file is left, the files that
