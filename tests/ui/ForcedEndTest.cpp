@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -385,6 +386,66 @@ TEST(ForcedEnd, ASignalDuringAPrintJobCancelsItAndEndsTheProgram)
     EXPECT_TRUE(run.dir.exists("zoptions.dat"));
     EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 1u);
     EXPECT_FALSE(holdsNotebook(run.dir.path()));
+}
+
+// A Delete of many notes moves their files to the trash one by one, which
+// takes the file system's time; a termination signal stops it between two
+// files and the program ends the ordinary way within a second or two. The
+// tree written at the end names exactly the notes whose files are left.
+TEST(ForcedEnd, ASignalDuringALongDeleteStopsItWithTreeAndFilesInStep)
+{
+    VirtualScreen screen;
+    if (!screen.ready())
+        GTEST_SKIP() << screen.reason();
+    ProgramRun run(&screen);
+    TempDir data; // the program's own trash
+    QProcessEnvironment env = run.p.processEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.path()));
+    run.p.setProcessEnvironment(env);
+    constexpr int notes = 30000;
+    std::vector<TreeRow> rows{{0, "Gone", "Gone.txt"}};
+    for (int i = 1; i < notes; ++i)
+        rows.push_back({1, "Gone " + std::to_string(i), "Gone " + std::to_string(i) + ".txt"});
+    rows.push_back({0, "Kept", "Kept.txt"});
+    writeTreeFile(run.dir.file("ztree.dat"), rows);
+    for (const TreeRow& r : rows)
+        run.dir.write("Text Files/" + r.fileName, r.caption);
+    ASSERT_TRUE(run.start());
+    const QByteArray window = screen.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"),
+                                              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                              QString::number(run.p.processId()), QStringLiteral("--name"),
+                                              QStringLiteral("^Quillet$")})
+                                  .split('\n')
+                                  .value(0);
+    ASSERT_FALSE(window.isEmpty());
+    QTest::qWait(500);
+    // Delete in the tree, which has the focus, then Tab to Yes and Enter.
+    screen.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("Delete")});
+    ASSERT_FALSE(screen.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"),
+                                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(run.p.processId()), QStringLiteral("--name"),
+                                 QStringLiteral("^Quillet - Delete$")})
+                     .isEmpty());
+    QTest::qWait(300);
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Return")});
+    QTest::qWait(700);
+
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_TRUE(run.endsWith(SIGTERM, 0)) << run.err.constData();
+    EXPECT_LT(ending.elapsed(), 2000);
+    std::set<std::string> left, named;
+    for (const QString& name : run.entries(run.dir, QStringLiteral("Text Files")))
+        left.insert(name.toStdString());
+    for (const TreeRow& r : readTreeFile(run.dir.file("ztree.dat")).rows)
+        named.insert(r.fileName);
+    EXPECT_EQ(left, named);
+    const qsizetype trashed = run.entries(data, QStringLiteral("Trash/files")).size();
+    EXPECT_GT(trashed, 0);
+    EXPECT_LT(trashed, notes) << "the Delete was over before the signal came";
+    EXPECT_EQ(qsizetype(left.size()) + trashed, qsizetype(rows.size()));
+    EXPECT_TRUE(named.count("Kept.txt"));
 }
 
 // A write past the file-size limit fails with an error instead of killing the
