@@ -2,6 +2,7 @@
 
 #include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
+#include "core/platform/TerminationSignals.h"
 #include "core/platform/Trash.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/RecordFile.h"
@@ -13,6 +14,7 @@
 #include "ui/main/NotebookSync.h"
 #include "ui/WindowHelpers.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -196,7 +198,13 @@ void TreeCommands::removeNode(NoteNode* node)
     };
 
     // Children before their parents: a node stays when a child of it does.
+    // The folder of the notes and the trash are looked into once, and synced
+    // once at the end.
     const FolderEntries notes(m_session->locations().textFilesPath);
+    TrashMover trash;
+    // A termination signal stops the removal between two files: what has not
+    // gone yet stays in the tree, and the program ends the ordinary way.
+    bool stopped = false;
     std::vector<std::string> problems;
     std::vector<const NoteNode*> waiting;
     std::unordered_set<const NoteNode*> waitingForWord;
@@ -204,6 +212,10 @@ void TreeCommands::removeNode(NoteNode* node)
         // A file a remaining node also names holds that node's text and stays.
         if (namedElsewhere(n->record.fileName) || !notes.entryExists(n->record.fileName))
             return FileFate::Gone;
+        if (stopped || terminationRequested()) {
+            stopped = true;
+            return FileFate::Stays;
+        }
         const std::string path = m_session->notePath(n);
         if (forGood) {
             if (::unlink(path.c_str()) == 0)
@@ -211,7 +223,7 @@ void TreeCommands::removeNode(NoteNode* node)
             problems.push_back(userMessage(tr("Cannot delete file %1: %2."), {path, std::strerror(errno)}));
             return FileFate::Stays;
         }
-        const TrashResult trashed = moveToTrash(path);
+        const TrashResult trashed = trash.move(path);
         switch (trashed.outcome) {
         case TrashOutcome::Trashed:
             return FileFate::Gone;
@@ -223,6 +235,7 @@ void TreeCommands::removeNode(NoteNode* node)
         problems.push_back(userMessage(tr("Cannot delete file %1: %2."), {path, std::strerror(trashed.error)}));
         return FileFate::Stays;
     };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         NoteNode* n = *it;
         if (childStays(n)) {
@@ -236,9 +249,11 @@ void TreeCommands::removeNode(NoteNode* node)
         }
     }
 
+    QApplication::restoreOverrideCursor();
+
     // Nothing is deleted for good without the user's word.
     bool forGood = false;
-    if (!waiting.empty()) {
+    if (!waiting.empty() && !stopped) {
         QuestionBox box(m_window);
         box.m_host = m_window;
         box.setWindowTitle(tr("Quillet - Delete"));
@@ -280,8 +295,7 @@ void TreeCommands::removeNode(NoteNode* node)
         if (n == node || fate[parent] != FileFate::Gone)
             tops.push_back(n);
     }
-    for (NoteNode* n : tops)
-        const DetachedNode taken(takeNode(m_tree, n));
+    takeNodes(tops);
     if (gone.size() != subtree.size())
         m_session->saveTree();
     if (!problems.empty()) {
@@ -289,6 +303,30 @@ void TreeCommands::removeNode(NoteNode* node)
         for (const std::string& p : problems)
             text += p + "\n";
         showErrorBox(m_window, bytesToScreen(text) + tr("\nTheir notes stay in the tree."));
+    }
+}
+
+void TreeCommands::takeNodes(const std::vector<NoteNode*>& nodes)
+{
+    // A node that stays while many children of its go gives them up together:
+    // taken one by one, each would first be looked for among its siblings.
+    std::unordered_map<QTreeWidgetItem*, std::unordered_set<QTreeWidgetItem*>> byParent;
+    for (NoteNode* n : nodes) {
+        if (QTreeWidgetItem* parent = n->parent())
+            byParent[parent].insert(n);
+        else
+            const DetachedNode taken(takeNode(m_tree, n));
+    }
+    for (auto& [parent, children] : byParent) {
+        std::vector<DetachedNode> taken;
+        if (int(children.size()) == parent->childCount()) {
+            for (QTreeWidgetItem* child : parent->takeChildren())
+                taken.emplace_back(child);
+            continue;
+        }
+        for (int i = parent->childCount() - 1; i >= 0; --i)
+            if (children.count(parent->child(i)))
+                taken.emplace_back(parent->takeChild(i));
     }
 }
 
