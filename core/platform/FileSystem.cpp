@@ -18,23 +18,6 @@ bool pathExists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-FolderEntries::FolderEntries(const std::string& folder)
-    : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-{
-}
-
-FolderEntries::~FolderEntries()
-{
-    if (m_fd != -1)
-        ::close(m_fd);
-}
-
-bool FolderEntries::entryExists(const std::string& name) const
-{
-    struct stat st {};
-    return m_fd != -1 && ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 namespace {
 
 bool writesRefused = false;
@@ -141,7 +124,13 @@ int createTempIn(const std::string& folder, std::string& temp)
 
 } // namespace
 
-int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened)
+namespace {
+
+// The read of readWholeFile, with the status taken and the file opened by
+// statPath and openPath (a path from the current folder, or a name in an
+// open folder).
+template <typename Stat, typename Open>
+int readOpened(Stat statPath, Open openPath, std::string& bytes, struct stat* opened)
 {
     bytes.clear();
     // Only a regular file is read. Anything else is refused before it is
@@ -149,11 +138,11 @@ int readWholeFile(const std::string& path, std::string& bytes, struct stat* open
     // open, which returns at once even for a FIFO with no writer, in case the
     // path was swapped in between.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == -1)
-        return errno;
+    if (const int error = statPath(st); error != 0)
+        return error;
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openPath();
     if (fd == -1)
         return errno;
     int error = 0;
@@ -186,6 +175,15 @@ int readWholeFile(const std::string& path, std::string& bytes, struct stat* open
     if (error == 0 && opened)
         *opened = st;
     return error;
+}
+
+} // namespace
+
+int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened)
+{
+    return readOpened([&](struct stat& st) { return ::stat(path.c_str(), &st) == -1 ? errno : 0; },
+                      [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }, bytes,
+                      opened);
 }
 
 int replaceFileContents(const std::string& path, const std::string& bytes, struct stat* written)
@@ -357,4 +355,32 @@ std::string programFolder()
     if (::stat(folder.c_str(), &st) == -1 || !S_ISDIR(st.st_mode))
         return std::string();
     return folder;
+}
+
+FolderEntries::FolderEntries(std::string folder)
+    : m_folder(std::move(folder)), m_fd(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+FolderEntries::~FolderEntries()
+{
+    if (m_fd != -1)
+        ::close(m_fd);
+}
+
+bool FolderEntries::entryExists(const std::string& name) const
+{
+    if (m_fd == -1)
+        return pathExists(m_folder + name);
+    struct stat st {};
+    return ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int FolderEntries::readFile(const std::string& name, std::string& bytes, struct stat* opened) const
+{
+    if (m_fd == -1)
+        return readWholeFile(m_folder + name, bytes, opened);
+    return readOpened(
+        [&](struct stat& st) { return ::fstatat(m_fd, name.c_str(), &st, 0) == -1 ? errno : 0; },
+        [&] { return ::openat(m_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }, bytes, opened);
 }

@@ -12,18 +12,22 @@
 // never replaces something already there.
 bool pathExists(const std::string& path);
 
-// Asks about many entries of one folder without walking its path for each:
-// entryExists(name) is pathExists(folder + name) for a name without "/".
-// A folder that cannot be opened holds nothing.
+// Asks about many entries of one folder (folder ends in "/") without walking
+// its path for each: entryExists(name) is pathExists(folder + name) and
+// readFile(name, ...) is readWholeFile(folder + name, ...), for a name
+// without "/". A folder that cannot be opened is asked about by its path.
 class FolderEntries {
 public:
-    explicit FolderEntries(const std::string& folder);
+    explicit FolderEntries(std::string folder);
     ~FolderEntries();
     FolderEntries(const FolderEntries&) = delete;
     FolderEntries& operator=(const FolderEntries&) = delete;
+    const std::string& folder() const { return m_folder; }
     bool entryExists(const std::string& name) const;
+    int readFile(const std::string& name, std::string& bytes, struct stat* opened = nullptr) const;
 
 private:
+    std::string m_folder;
     int m_fd = -1;
 };
 
