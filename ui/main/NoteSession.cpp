@@ -351,6 +351,8 @@ void NoteSession::checkOutsideChange()
     // The same file, size and time: nothing to read.
     if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && m_heldFile.sameStatus(st))
         return;
+    ++m_outsideReads;
+    ++m_wholeOutsideReads;
     const NoteFingerprint disk = noteFingerprint(path);
     // An edited note is asked about at its next save; a removed file leaves
     // the text in the editor.

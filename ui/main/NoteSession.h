@@ -100,6 +100,11 @@ public:
     // The held note's file on disk is checked now, as its watch does: an
     // unedited note follows a change made by another program.
     void checkOutsideChange();
+    // How often outside changes made the held note be read again, and how
+    // often of those it was read whole.
+    int outsideReads() const { return m_outsideReads; }
+    int wholeOutsideReads() const { return m_wholeOutsideReads; }
+    static constexpr int outsideReadIntervalMs = 1000;
     // Saves the note in the editor into the selected node's file. False when
     // the save failed; the error has been shown.
     bool saveCurrentNote();
@@ -158,6 +163,8 @@ private:
     FileWatch* m_watch;             // the notebook folder, its notes folder and the held note's file
     std::string m_watchedPath;      // the held note's file that is watched
     bool m_asking = false;          // the question about an outside change is open
+    int m_outsideReads = 0;
+    int m_wholeOutsideReads = 0;
     bool m_treeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
     TreeStore m_treeStore;
     NotebookSync* m_sync = nullptr;
