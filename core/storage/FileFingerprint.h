@@ -6,14 +6,22 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
+
+// The content hash is made in blocks of this many bytes, each hashed and
+// chained to the ones before; the last, partial block and the size close it.
+// So a file that only grew has the hash of its new content from its last
+// block and the bytes added, without reading the rest again.
+constexpr int64_t contentHashBlock = 65536;
 
 struct FileFingerprint {
     bool exists = false;
     int64_t size = 0;
     int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
     uint64_t contentHash = 0;
+    uint64_t wholeBlocksHash = 0; // the chain over the whole blocks, before the last partial one
     uint64_t device = 0, inode = 0; // the file's identity
 
     // Another content: a new time stamp alone (a touch, the same bytes copied
@@ -29,6 +37,17 @@ struct FileFingerprint {
 
 // The fingerprint of bytes read from or written to the file whose status is st.
 FileFingerprint fingerprintOf(const struct stat& st, const std::string& bytes);
+
+// Where the last, partial block of the content f describes begins.
+inline int64_t lastBlockStart(const FileFingerprint& f)
+{
+    return f.size - f.size % contentHashBlock;
+}
+// The fingerprint of the file f described after bytes were added at its end:
+// fromLastBlock holds the file's bytes from lastBlockStart(f) on, the old
+// ones and the new, and st is its status now. False, changing nothing, when
+// the old bytes of that block are no longer those f was made of.
+bool extendFingerprint(FileFingerprint& f, const struct stat& st, std::string_view fromLastBlock);
 
 // The file open at descriptor fd, read from its start without moving the
 // descriptor's offset; exists is false when it cannot be read.

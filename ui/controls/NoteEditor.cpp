@@ -4,9 +4,12 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +62,28 @@ void setNoteText(QPlainTextEdit* editor, const QString& text)
     }
     c.endEditBlock();
     doc->setUndoRedoEnabled(true);
+}
+
+bool appendNoteText(QPlainTextEdit* editor, const QString& text)
+{
+    QTextDocument* doc = editor->document();
+    const QStringList lines = text.split(u'\n');
+    if (doc->lastBlock().length() - 1 + lines.front().size() > LongLineBlockLength
+        || std::any_of(lines.begin() + 1, lines.end(), [](const QString& l) { return l.size() > LongLineBlockLength; }))
+        return false;
+    // As a load, the addition clears the undo steps: the note is unedited.
+    doc->setUndoRedoEnabled(false);
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            c.insertBlock(QTextBlockFormat(), c.charFormat()); // a line end of the note, never a continuation
+        c.insertText(lines[i]);
+    }
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+    return true;
 }
 
 QString noteText(const QTextDocument* doc)

@@ -29,6 +29,11 @@ protected:
 bool continuesLine(const QTextBlock& block);
 // Puts a note's text into the editor, overlong lines split into blocks.
 void setNoteText(QPlainTextEdit* editor, const QString& text);
+// Adds text (lines end in "\n") at the end of the note in the editor, as a
+// load would have shown it, and not as a step to undo. False, adding nothing,
+// when a line would then be longer than one block holds: the note is loaded
+// whole then, which splits it.
+bool appendNoteText(QPlainTextEdit* editor, const QString& text);
 // The note's text as the editor holds it, the blocks of a long line joined.
 QString noteText(const QTextDocument* doc);
 // The same for a text taken from the whole document in another way, whose
