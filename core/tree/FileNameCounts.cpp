@@ -4,14 +4,14 @@
 
 uint64_t FileNameCounts::hashOf(std::string_view name)
 {
-    return std::hash<std::string_view>{}(name) | 1; // never 0, the mark of a free slot
+    return std::hash<std::string_view>{}(name);
 }
 
 size_t FileNameCounts::find(std::string_view name, uint64_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
     size_t i = size_t(hash) & mask;
-    while (m_slots[i].hash != 0 && (m_slots[i].hash != hash || *m_slots[i].name != name))
+    while (m_slots[i].name && (m_slots[i].hash != hash || *m_slots[i].name != name))
         i = (i + 1) & mask;
     return i;
 }
@@ -22,10 +22,10 @@ void FileNameCounts::growTo(size_t capacity)
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot& s : old) {
-        if (s.hash == 0)
+        if (!s.name)
             continue;
         size_t i = size_t(s.hash) & mask;
-        while (m_slots[i].hash != 0)
+        while (m_slots[i].name)
             i = (i + 1) & mask;
         m_slots[i] = s;
     }
@@ -45,7 +45,7 @@ void FileNameCounts::add(const std::string& holder)
     reserve(1);
     const uint64_t hash = hashOf(holder);
     Slot& s = m_slots[find(holder, hash)];
-    if (s.hash == 0) {
+    if (!s.name) {
         s = Slot{hash, &holder, 1};
         ++m_used;
         return;
@@ -62,7 +62,7 @@ void FileNameCounts::remove(const std::string& holder)
         return;
     const size_t i = find(holder, hashOf(holder));
     Slot& s = m_slots[i];
-    if (s.hash == 0)
+    if (!s.name)
         return;
     if (--s.count == 0) {
         free(i);
@@ -86,7 +86,7 @@ void FileNameCounts::free(size_t slot)
     // move back, so no search ever stops early at a gap.
     const size_t mask = m_slots.size() - 1;
     size_t gap = slot;
-    for (size_t j = (gap + 1) & mask; m_slots[j].hash != 0; j = (j + 1) & mask) {
+    for (size_t j = (gap + 1) & mask; m_slots[j].name; j = (j + 1) & mask) {
         const size_t home = size_t(m_slots[j].hash) & mask;
         if (((j - home) & mask) >= ((j - gap) & mask)) {
             m_slots[gap] = m_slots[j];
@@ -102,7 +102,7 @@ int FileNameCounts::count(std::string_view name) const
     if (m_used == 0)
         return 0;
     const Slot& s = m_slots[find(name, hashOf(name))];
-    return s.hash == 0 ? 0 : s.count;
+    return s.name ? s.count : 0;
 }
 
 void FileNameCounts::clear()

@@ -34,8 +34,8 @@ public:
 
 private:
     struct Slot {
-        uint64_t hash = 0;                 // 0: the slot is free
-        const std::string* name = nullptr; // a holder's, or one of m_copies
+        uint64_t hash = 0;
+        const std::string* name = nullptr; // a holder's, or one of m_copies; null: the slot is free
         int32_t count = 0;
     };
     static uint64_t hashOf(std::string_view name);

@@ -1,6 +1,7 @@
 #include "ui/controls/NoteTree.h"
 
 #include "core/platform/Encoding.h"
+#include "core/tree/NameTable.h"
 #include "ui/Pictures.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -383,12 +383,18 @@ std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
 {
     QTreeWidgetItem* current = currentItem();
     const std::vector<NoteNode*> old = nodesInOrder();
-    std::unordered_map<std::string, std::vector<NoteNode*>> byName; // in reverse order: taken from the back
-    std::unordered_set<QTreeWidgetItem*> expanded;
-    for (auto it = old.rbegin(); it != old.rend(); ++it) {
-        byName[(*it)->record.fileName].push_back(*it);
-        if ((*it)->isExpanded())
-            expanded.insert(*it);
+    // The nodes by file name: the first in tree order is taken first, the next
+    // of the same name follows in nextOfName. The names are the nodes' own.
+    NameTable firstOfName(old.size());
+    std::vector<int> nextOfName(old.size(), -1);
+    std::vector<bool> expanded(old.size()), taken(old.size());
+    for (size_t i = old.size(); i-- > 0;) {
+        expanded[i] = old[i]->isExpanded();
+        const auto [first, added] = firstOfName.insert(old[i]->record.fileName, int(i));
+        if (!added) {
+            nextOfName[i] = *first;
+            *first = int(i);
+        }
     }
     // Every node taken out and unlinked: one removal from the view. The
     // nodes are linked up detached and inserted in one call, much faster for
@@ -401,12 +407,17 @@ std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
     QList<QTreeWidgetItem*> top;
     std::vector<QTreeWidgetItem*> parents;
     std::vector<NoteNode*> placed;
+    std::vector<int> placedFrom; // the index in old of each placed node, -1 for a new one
     placed.reserve(rows.size());
+    placedFrom.reserve(rows.size());
     for (const TreeRow& r : rows) {
         NoteNode* n = nullptr;
-        if (auto found = byName.find(r.fileName); found != byName.end() && !found->second.empty()) {
-            n = found->second.back();
-            found->second.pop_back();
+        int from = -1;
+        if (int* first = firstOfName.find(r.fileName); first && *first >= 0) {
+            from = *first;
+            *first = nextOfName[size_t(from)];
+            taken[size_t(from)] = true;
+            n = old[size_t(from)];
             if (n->caption() != r.caption)
                 n->setCaption(r.caption);
         } else {
@@ -420,19 +431,21 @@ std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
             parents.back()->addChild(n);
         parents.push_back(n);
         placed.push_back(n);
+        placedFrom.push_back(from);
     }
     addTopLevelItems(top);
-    for (NoteNode* n : placed)
-        if (expanded.count(n))
-            n->setExpanded(true);
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (placedFrom[i] >= 0 && expanded[size_t(placedFrom[i])])
+            placed[i]->setExpanded(true);
 
     std::vector<DetachedNode> gone;
-    for (auto& [name, nodes] : byName)
-        for (NoteNode* n : nodes) {
-            if (n == current)
-                current = nullptr;
-            gone.emplace_back(n);
-        }
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (taken[i])
+            continue;
+        if (old[i] == current)
+            current = nullptr;
+        gone.emplace_back(old[i]);
+    }
     if (current)
         setCurrentItem(current);
     return gone;

@@ -135,7 +135,7 @@ NotebookSync::DiskTree NotebookSync::takeDiskTree()
     const std::string textFiles = m_session->locations().textFilesPath;
     const TreeMergeResult merged = mergeTrees(
         store.base(), ours, disk.rows, [&](const std::string& name) { return pathExists(textFiles + name); },
-        [this](const std::string& name) { return m_namesHeld.count(name) > 0; });
+        [this](const std::string& name) { return m_namesHeld.find(name) != nullptr; });
     std::vector<std::string> keptForFile;
     for (const std::string& name : merged.keptForFile) {
         if (name == typedInto)
@@ -165,8 +165,12 @@ void NotebookSync::noteNamesHeld()
     if (store.generation() == m_namesGeneration)
         return;
     m_namesGeneration = store.generation();
-    for (const TreeRow& r : store.base())
-        m_namesHeld.insert(r.fileName);
+    for (const TreeRow& r : store.base()) {
+        if (m_namesHeld.find(r.fileName))
+            continue;
+        m_heldNames.push_back(r.fileName);
+        m_namesHeld.insert(m_heldNames.back(), 0);
+    }
 }
 
 void NotebookSync::watchForFiles(const std::vector<std::string>& names)
