@@ -2,12 +2,13 @@
 
 #include <functional>
 
-uint64_t FileNameCounts::hashOf(std::string_view name)
+uint32_t FileNameCounts::hashOf(std::string_view name)
 {
-    return std::hash<std::string_view>{}(name);
+    const uint64_t h = std::hash<std::string_view>{}(name);
+    return uint32_t(h ^ (h >> 32));
 }
 
-size_t FileNameCounts::find(std::string_view name, uint64_t hash) const
+size_t FileNameCounts::find(std::string_view name, uint32_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
     size_t i = size_t(hash) & mask;
@@ -43,10 +44,10 @@ void FileNameCounts::reserve(size_t names)
 void FileNameCounts::add(const std::string& holder)
 {
     reserve(1);
-    const uint64_t hash = hashOf(holder);
+    const uint32_t hash = hashOf(holder);
     Slot& s = m_slots[find(holder, hash)];
     if (!s.name) {
-        s = Slot{hash, &holder, 1};
+        s = Slot{&holder, hash, 1};
         ++m_used;
         return;
     }

@@ -33,13 +33,14 @@ public:
     void clear();
 
 private:
+    // Sixteen bytes: the table costs 16 to 32 bytes a name.
     struct Slot {
-        uint64_t hash = 0;
         const std::string* name = nullptr; // a holder's, or one of m_copies; null: the slot is free
+        uint32_t hash = 0;
         int32_t count = 0;
     };
-    static uint64_t hashOf(std::string_view name);
-    size_t find(std::string_view name, uint64_t hash) const; // the slot holding name, or the free slot where it would go
+    static uint32_t hashOf(std::string_view name);
+    size_t find(std::string_view name, uint32_t hash) const; // the slot holding name, or the free slot where it would go
     void growTo(size_t capacity);
     void free(size_t slot);
 
