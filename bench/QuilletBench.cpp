@@ -332,11 +332,13 @@ struct LargeTree {
         for (long long i = deleted + 1; i < nodes; ++i)
             rows.push_back({1, "Kept " + std::to_string(i), "Kept " + std::to_string(i) + ".txt"});
         writeTreeFile(l.treePath, rows);
-        if (files) {
-            std::filesystem::create_directories(l.textFilesPath);
+        // Without files the notes folder is there all the same, so every
+        // note's file is looked for in it.
+        std::filesystem::create_directories(l.textFilesPath);
+        std::ofstream(l.textFilesPath + "Kept.txt", std::ios::binary) << "x";
+        if (files)
             for (const TreeRow& r : rows)
                 std::ofstream(l.textFilesPath + r.fileName, std::ios::binary) << "x";
-        }
         w = std::make_unique<MainWindow>(l, options, QStringList{});
         w->show();
         QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include <random>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -360,6 +361,7 @@ std::string programFolder()
 FolderEntries::FolderEntries(std::string folder)
     : m_folder(std::move(folder)), m_fd(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
+    m_missing = m_fd == -1 && errno == ENOENT;
 }
 
 FolderEntries::~FolderEntries()
@@ -368,8 +370,32 @@ FolderEntries::~FolderEntries()
         ::close(m_fd);
 }
 
+void FolderEntries::expectLookups(size_t lookups)
+{
+    struct stat st {};
+    // A folder's size grows with its entries, some 32 bytes each at most.
+    if (m_fd == -1 || m_listed || ::fstat(m_fd, &st) != 0 || size_t(st.st_size) / 32 > 4 * lookups)
+        return;
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd == -1 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd != -1)
+            ::close(fd);
+        return;
+    }
+    auto listed = std::make_unique<NameTable>(size_t(st.st_size) / 32);
+    while (const dirent* e = ::readdir(dir)) {
+        m_names.emplace_back(e->d_name);
+        listed->insert(m_names.back(), 0);
+    }
+    ::closedir(dir);
+    m_listed = std::move(listed);
+}
+
 bool FolderEntries::entryExists(const std::string& name) const
 {
+    if (m_missing || (m_listed && !m_listed->find(name)))
+        return false;
     if (m_fd == -1)
         return pathExists(m_folder + name);
     struct stat st {};
@@ -378,6 +404,9 @@ bool FolderEntries::entryExists(const std::string& name) const
 
 int FolderEntries::readFile(const std::string& name, std::string& bytes, struct stat* opened) const
 {
+    bytes.clear();
+    if (m_missing)
+        return ENOENT;
     if (m_fd == -1)
         return readWholeFile(m_folder + name, bytes, opened);
     return readOpened(

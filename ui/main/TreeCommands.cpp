@@ -200,7 +200,8 @@ void TreeCommands::removeNode(NoteNode* node)
     // Children before their parents: a node stays when a child of it does.
     // The folder of the notes and the trash are looked into once, and synced
     // once at the end.
-    const FolderEntries notes(m_session->locations().textFilesPath);
+    FolderEntries notes(m_session->locations().textFilesPath);
+    notes.expectLookups(subtree.size());
     TrashMover trash;
     // A termination signal stops the removal between two files: what has not
     // gone yet stays in the tree, and the program ends the ordinary way.
