@@ -5,6 +5,7 @@
 //   quillet_bench [--benchmark_filter=...] [--benchmark_repetitions=N]
 #include "support/TempDir.h"
 #include "support/TestPrintDevice.h"
+#include "support/UiHelpers.h"
 #include "SyntheticNotebook.h"
 
 #include "core/datetime/DateStamp.h"
@@ -18,7 +19,10 @@
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/FindDialog.h"
+#include "ui/dialogs/QuestionBox.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NotebookSync.h"
+#include "ui/main/TreeCommands.h"
 #include "ui/print/PrinterDevice.h"
 #include "ui/WindowHelpers.h"
 
@@ -26,15 +30,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include <memory>
 
@@ -161,7 +169,7 @@ void BM_NoteTreeSetRows(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_NoteTreeSetRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteTreeSetRows)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Tearing a full tree down, as the window does at exit.
 void BM_NoteTreeClear(benchmark::State& state)
@@ -302,6 +310,229 @@ BENCHMARK(BM_GiantNoteLoad)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// ---- Tree commands on large trees ------------------------------------------
+
+// A notebook of `nodes` nodes: the top-level node "Gone" with `deleted - 1`
+// children, then the top-level node "Kept" with the rest as its children.
+// With files, every node has a small note file.
+struct LargeTree {
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::unique_ptr<MainWindow> w;
+
+    LargeTree(long long nodes, long long deleted, bool files)
+    {
+        std::vector<TreeRow> rows;
+        rows.reserve(size_t(nodes));
+        rows.push_back({0, "Gone", "Gone.txt"});
+        for (long long i = 1; i < deleted; ++i)
+            rows.push_back({1, "Gone " + std::to_string(i), "Gone " + std::to_string(i) + ".txt"});
+        rows.push_back({0, "Kept", "Kept.txt"});
+        for (long long i = deleted + 1; i < nodes; ++i)
+            rows.push_back({1, "Kept " + std::to_string(i), "Kept " + std::to_string(i) + ".txt"});
+        writeTreeFile(l.treePath, rows);
+        // Without files the notes folder is there all the same, so every
+        // note's file is looked for in it.
+        std::filesystem::create_directories(l.textFilesPath);
+        std::ofstream(l.textFilesPath + "Kept.txt", std::ios::binary) << "x";
+        if (files)
+            for (const TreeRow& r : rows)
+                std::ofstream(l.textFilesPath + r.fileName, std::ios::binary) << "x";
+        w = std::make_unique<MainWindow>(l, options, QStringList{});
+        w->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// Delete of the first top-level node with its subtree, answered Yes.
+void BM_DeleteSubtree(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        LargeTree book(state.range(0), state.range(1), state.range(2) != 0);
+        book.w->m_tree->setCurrentItem(book.w->m_tree->topLevelItem(0));
+        QCoreApplication::processEvents();
+        onNextModal([](QWidget* m) {
+            if (auto* box = qobject_cast<QuestionBox*>(m))
+                box->done(1);
+        });
+        state.ResumeTiming();
+        book.w->treeCommands()->deleteNote();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (book.w->m_tree->topLevelItemCount() != 1)
+            state.SkipWithError("the subtree was not deleted");
+        book.w.reset();
+        state.ResumeTiming();
+    }
+}
+// The files go to the trash one by one, at the file system's pace; without
+// files the figure is the tree's own work. (A million note files are left out:
+// making them alone takes most of an hour here.)
+BENCHMARK(BM_DeleteSubtree)
+    ->ArgNames({"nodes", "deleted", "files"})
+    ->Args({20001, 10000, 0})
+    ->Args({20001, 10000, 1})
+    ->Args({200001, 100000, 0})
+    ->Args({200001, 100000, 1})
+    ->Args({1000000, 500000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Every tree command on a synthetic notebook of 10,000, 100,000 and 1,000,000
+// nodes without note files, plus a run of 1,000 nodes "Run", "Run2", ...
+// below the last top-level node: the cost of each grows with the tree, never
+// with its square. Timed: the command through the real window up to its end,
+// events handled. The tree file is written where the command writes it
+// (fsync included).
+enum class TreeCommand { New, Rename, RenameChoice, DeleteLeaf, Drop, Expand, FindAll, Merge, Switch };
+const char* const treeCommandNames[] = {"New",  "Rename",  "RenameChoice", "DeleteLeaf", "Drop",
+                                        "Expand", "FindAll", "Merge",        "Switch"};
+
+struct CommandTree {
+    TempDir dir;
+    DataLocations l = locationsFor(dir.path());
+    Options options = defaultOptions({{0, 0, 1024, 768}, "dd/mm/yyyy", "hh:nn:ss"});
+    std::vector<TreeRow> rows;
+    std::unique_ptr<MainWindow> w;
+
+    explicit CommandTree(long long nodes)
+    {
+        rows = synthetic::rows(nodes - 1001);
+        rows.push_back({0, "Runs", "Runs.txt"});
+        for (int i = 1; i <= 1000; ++i)
+            rows.push_back({1, "Run", i == 1 ? "Run.txt" : "Run" + std::to_string(i) + ".txt"});
+        writeTreeFile(l.treePath, rows);
+        w = std::make_unique<MainWindow>(l, options, QStringList{});
+        w->m_findDialog = new FindDialog(w.get());
+        w->show();
+        QCoreApplication::processEvents();
+    }
+    NoteTree* tree() const { return w->m_tree; }
+    NoteNode* top(int i) const { return NoteTree::nodeOf(tree()->topLevelItem(i)); }
+    void settle() const
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+void BM_TreeCommand(benchmark::State& state)
+{
+    const auto command = TreeCommand(state.range(0));
+    CommandTree book(state.range(1));
+    NoteTree* tree = book.tree();
+    FindDialog* find = book.w->m_findDialog;
+    if (command == TreeCommand::FindAll) {
+        book.w->showFindDialog();
+        find->m_allFilesBox->setChecked(true);
+        find->m_searchBox->setEditText(QStringLiteral("absentword"));
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++round;
+        NoteNode* last = book.top(tree->topLevelItemCount() - 1);
+        const bool renaming = command == TreeCommand::Rename || command == TreeCommand::RenameChoice;
+        tree->setCurrentItem(book.top(renaming ? 1 : round % 2));
+        book.settle();
+        std::string merged;
+        if (command == TreeCommand::Merge) {
+            // Another program renames one note in the tree file.
+            std::vector<TreeRow> theirs = tree->rows();
+            theirs[size_t(round)].caption += " (theirs)";
+            merged = theirs[size_t(round)].caption;
+            QTest::qWait(20); // a new time stamp
+            writeTreeFile(book.l.treePath, theirs);
+            QTest::qWait(50); // the watch has seen it
+        }
+        state.ResumeTiming();
+        switch (command) {
+        case TreeCommand::New:
+            book.w->treeCommands()->newNote();
+            tree->endCaptionEdit();
+            break;
+        case TreeCommand::Rename: {
+            // Into the taken run: "Run1001.txt" is the first free name.
+            NoteNode* n = book.top(1);
+            tree->editCaption(n);
+            tree->captionEditor()->setText(QStringLiteral("Run"));
+            tree->endCaptionEdit();
+            break;
+        }
+        case TreeCommand::RenameChoice: {
+            // The choice of the free name alone, as the rename makes it.
+            NoteNode* n = book.top(1);
+            const std::string name = freeFileName(fileNameBase("Run"), book.l.textFilesPath,
+                                                  [&](const std::string& s) { return tree->fileNameHeldByOtherNode(s, n); });
+            benchmark::DoNotOptimize(name);
+            break;
+        }
+        case TreeCommand::DeleteLeaf: {
+            NoteNode* leaf = NoteTree::nodeOf(last->child(last->childCount() - 1));
+            tree->setCurrentItem(leaf);
+            // Yes, as soon as the question's own event loop runs.
+            QTimer::singleShot(0, [] {
+                if (auto* box = qobject_cast<QuestionBox*>(QApplication::activeModalWidget()))
+                    box->done(1);
+            });
+            book.w->treeCommands()->deleteNote();
+            break;
+        }
+        case TreeCommand::Drop:
+            // The selected top-level node dropped on empty space: to the end.
+            tree->setDropTarget(nullptr);
+            book.w->treeCommands()->drop(tree, -1, -1, 0, CursorNodeInsert);
+            break;
+        case TreeCommand::Expand:
+            // A top-level node opened with every node below it.
+            tree->expandRecursively(tree->indexFromItem(book.top(0)));
+            break;
+        case TreeCommand::FindAll:
+            QTest::mouseClick(find->m_findNextButton, Qt::LeftButton);
+            break;
+        case TreeCommand::Merge:
+            book.w->notebookSync()->settleNow();
+            break;
+        case TreeCommand::Switch:
+            tree->setCurrentItem(book.top(2 + round % 2));
+            break;
+        }
+        book.settle();
+        state.PauseTiming();
+        bool done = true;
+        switch (command) {
+        case TreeCommand::Rename:
+            done = book.top(1)->record.fileName == "Run1001.txt";
+            break;
+        case TreeCommand::FindAll:
+            done = find->statusText() == QStringLiteral(" text not found - searched all files");
+            break;
+        case TreeCommand::Merge:
+            done = tree->rows()[size_t(round)].caption == merged;
+            break;
+        case TreeCommand::Expand:
+            done = book.top(0)->isExpanded();
+            tree->collapseAll();
+            break;
+        default:
+            break;
+        }
+        if (!done) {
+            state.SkipWithError("the command did not do its work");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel(treeCommandNames[state.range(0)]);
+}
+BENCHMARK(BM_TreeCommand)
+    ->ArgNames({"command", "nodes"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {10000, 100000, 1000000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 // ---- Dates -----------------------------------------------------------------
 
 void BM_FormatStamp(benchmark::State& state)
@@ -374,14 +605,35 @@ BENCHMARK(BM_PrintLongLine)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // ---- Find ------------------------------------------------------------------
 
+// The system's load average over the last minute.
+double loadAverage()
+{
+    double load = -1;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
 // "Search all files" for a word no note holds, through the real dialog, beside
 // grep over the same notes in the same run: `grep -rF --count` reads every file
 // of "Text Files" once, as the search must. Both run once untimed first, so
 // both read from the page cache. A timer firing every 10 ms shows how long the
 // window went without handling events. Counters: grep_ms (grep's mean time),
-// ratio (the search's mean time over grep's), max_gap_ms.
+// ratio (the search's mean time over grep's), max_gap_ms, load (the load
+// average at the start: above 1 the run records nothing).
 void BM_FindAllFilesNoMatch(benchmark::State& state)
 {
+    // Other work on the machine slows grep's reads far more than the search's
+    // decoding: the two are compared on an idle machine only.
+    const double load = loadAverage();
+    state.counters["load"] = load;
+    if (load > 1.0 && qEnvironmentVariableIsEmpty("QUILLET_BENCH_ANY_LOAD")) {
+        state.SkipWithError(qPrintable(QStringLiteral("the load average is %1, above 1: no figure is recorded "
+                                                      "(QUILLET_BENCH_ANY_LOAD=1 records one all the same)")
+                                           .arg(load)));
+        for (auto _ : state) {
+        }
+        return;
+    }
     WindowNotebook book(state.range(0), 2048);
     FindDialog* f = book.w->m_findDialog;
     book.w->showFindDialog();
@@ -442,6 +694,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Deleted notes go to a trash of the run's own, never the user's.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     installFontSubstitutes();
     benchmark::Initialize(&argc, argv);

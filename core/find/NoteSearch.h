@@ -6,8 +6,12 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class AsciiSearch;
+class FolderEntries;
 
 struct FindOptions {
     bool matchCase = false;  // letters must match exactly; otherwise letter case is folded
@@ -37,6 +41,9 @@ public:
     // count notes in tree order, pathOf(i) the file of note i, asked for only
     // when that note is read; start: the starting note's index.
     NoteFileWalk(int count, std::function<std::string(int)> pathOf, int start, QString t, FindOptions options);
+    ~NoteFileWalk();
+    NoteFileWalk(NoteFileWalk&&) noexcept;
+    NoteFileWalk& operator=(NoteFileWalk&&) noexcept;
 
     // Reads and searches at least one note, then goes on while fewer than
     // budgetMs milliseconds have passed; returns where the walk stands.
@@ -48,7 +55,13 @@ public:
     const std::vector<std::string>& unreadable() const { return m_unreadable; }
 
 private:
+    // Whether note i's file holds t; throws what readNoteFile throws.
+    bool search(int i, qsizetype& position);
+
     std::function<std::string(int)> m_pathOf;
+    std::unique_ptr<FolderEntries> m_folder; // the folder of the notes read last
+    std::unique_ptr<AsciiSearch> m_ascii;    // t in bytes, when it is plain ASCII
+    bool m_tIsAscii = false;
     FindWalk m_order;
     int m_start;
     QString m_t;

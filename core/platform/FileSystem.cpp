@@ -8,6 +8,7 @@
 #include <random>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -134,22 +135,23 @@ int createTempIn(const std::string& folder, std::string& temp)
 
 namespace {
 
-// Opens the regular file at path for reading and takes its status from the
-// descriptor. Anything else is refused before it is opened (opening a device
-// may act on it), and again after the non-blocking open, which returns at once
-// even for a FIFO with no writer, in case the path was swapped in between.
-// Returns the descriptor, or -1 with error set.
-int openRegularFile(const std::string& path, struct stat& st, int& error)
+// Opens a regular file for reading, with its status taken by statPath and the
+// file opened by openPath (a path from the current folder, or a name in an
+// open folder); the status comes from the descriptor. Anything else is refused
+// before it is opened (opening a device may act on it), and again after the
+// non-blocking open, which returns at once even for a FIFO with no writer, in
+// case the path was swapped in between. Returns the descriptor, or -1 with
+// error set.
+template <typename Stat, typename Open>
+int openRegular(Stat statPath, Open openPath, struct stat& st, int& error)
 {
-    if (::stat(path.c_str(), &st) == -1) {
-        error = errno;
+    if ((error = statPath(st)) != 0)
         return -1;
-    }
     if (!S_ISREG(st.st_mode)) {
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openPath();
     if (fd == -1) {
         error = errno;
         return -1;
@@ -166,14 +168,20 @@ int openRegularFile(const std::string& path, struct stat& st, int& error)
     return fd;
 }
 
-} // namespace
+int openRegularFile(const std::string& path, struct stat& st, int& error)
+{
+    return openRegular([&](struct stat& s) { return ::stat(path.c_str(), &s) == -1 ? errno : 0; },
+                       [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }, st, error);
+}
 
-int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened)
+// The read of readWholeFile, the file opened as openRegular opens it.
+template <typename Stat, typename Open>
+int readOpened(Stat statPath, Open openPath, std::string& bytes, struct stat* opened)
 {
     bytes.clear();
     struct stat st {};
     int error = 0;
-    const int fd = openRegularFile(path, st, error);
+    const int fd = openRegular(statPath, openPath, st, error);
     if (fd == -1)
         return error;
     // The size at the open bounds the read: a file that grows meanwhile is
@@ -200,6 +208,15 @@ int readWholeFile(const std::string& path, std::string& bytes, struct stat* open
     if (error == 0 && opened)
         *opened = st;
     return error;
+}
+
+} // namespace
+
+int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened)
+{
+    return readOpened([&](struct stat& st) { return ::stat(path.c_str(), &st) == -1 ? errno : 0; },
+                      [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }, bytes,
+                      opened);
 }
 
 int readFilePieces(const std::string& path, const std::function<void(const char* data, size_t size)>& take,
@@ -415,4 +432,60 @@ std::string programFolder()
     if (::stat(folder.c_str(), &st) == -1 || !S_ISDIR(st.st_mode))
         return std::string();
     return folder;
+}
+
+FolderEntries::FolderEntries(std::string folder)
+    : m_folder(std::move(folder)), m_fd(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    m_missing = m_fd == -1 && errno == ENOENT;
+}
+
+FolderEntries::~FolderEntries()
+{
+    if (m_fd != -1)
+        ::close(m_fd);
+}
+
+void FolderEntries::expectLookups(size_t lookups)
+{
+    struct stat st {};
+    // A folder's size grows with its entries, some 32 bytes each at most.
+    if (m_fd == -1 || m_listed || ::fstat(m_fd, &st) != 0 || size_t(st.st_size) / 32 > 4 * lookups)
+        return;
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd == -1 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd != -1)
+            ::close(fd);
+        return;
+    }
+    auto listed = std::make_unique<NameTable>(size_t(st.st_size) / 32);
+    while (const dirent* e = ::readdir(dir)) {
+        m_names.emplace_back(e->d_name);
+        listed->insert(m_names.back(), 0);
+    }
+    ::closedir(dir);
+    m_listed = std::move(listed);
+}
+
+bool FolderEntries::entryExists(const std::string& name) const
+{
+    if (m_missing || (m_listed && !m_listed->find(name)))
+        return false;
+    if (m_fd == -1)
+        return pathExists(m_folder + name);
+    struct stat st {};
+    return ::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int FolderEntries::readFile(const std::string& name, std::string& bytes, struct stat* opened) const
+{
+    bytes.clear();
+    if (m_missing)
+        return ENOENT;
+    if (m_fd == -1)
+        return readWholeFile(m_folder + name, bytes, opened);
+    return readOpened(
+        [&](struct stat& st) { return ::fstatat(m_fd, name.c_str(), &st, 0) == -1 ? errno : 0; },
+        [&] { return ::openat(m_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }, bytes, opened);
 }

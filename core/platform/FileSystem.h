@@ -3,7 +3,11 @@
 // the system unchanged: a name that is not valid UTF-8 (a notebook made on
 // Windows) must still name its own file and no other.
 #pragma once
+#include "core/tree/NameTable.h"
+
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <sys/stat.h>
@@ -11,6 +15,34 @@
 // Anything at the path counts, a dangling link included, so a name found free
 // never replaces something already there.
 bool pathExists(const std::string& path);
+
+// Asks about many entries of one folder (folder ends in "/") without walking
+// its path for each: entryExists(name) is pathExists(folder + name) and
+// readFile(name, ...) is readWholeFile(folder + name, ...), for a name
+// without "/". A folder that is not there holds nothing; one that cannot be
+// opened otherwise is asked about by its path.
+class FolderEntries {
+public:
+    explicit FolderEntries(std::string folder);
+    ~FolderEntries();
+    FolderEntries(const FolderEntries&) = delete;
+    FolderEntries& operator=(const FolderEntries&) = delete;
+    const std::string& folder() const { return m_folder; }
+    bool entryExists(const std::string& name) const;
+    int readFile(const std::string& name, std::string& bytes, struct stat* opened = nullptr) const;
+    // About to ask entryExists of some lookups names: when the folder holds
+    // not many more entries than that, their names are read at once, and a
+    // name not among them is not looked for again (one not there costs the
+    // system as much as one that is). Entries made later are not seen then.
+    void expectLookups(size_t lookups);
+
+private:
+    std::string m_folder;
+    int m_fd = -1;
+    bool m_missing = false;
+    std::unique_ptr<NameTable> m_listed; // the entries' names, when read at once
+    std::deque<std::string> m_names;     // in place while the table points at them
+};
 
 // Removes a file (never a folder); the outcome is for callers that care.
 bool removeFile(const std::string& path);

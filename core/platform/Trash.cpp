@@ -57,19 +57,6 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The absolute path with every link in its folder part resolved; the last
-// name stays as it is (a link there is trashed itself). Empty when the folder
-// cannot be resolved.
-std::string realFolderPath(const std::string& path)
-{
-    char* real = ::realpath(folderOf(path).c_str(), nullptr);
-    if (!real)
-        return {};
-    std::string folder = real;
-    std::free(real);
-    return (folder == "/" ? "" : folder) + path.substr(path.find_last_of('/'));
-}
-
 // Copies the file at from to the new file to, with its permission bits, synced.
 int copyFile(const std::string& from, const std::string& to, mode_t mode)
 {
@@ -82,14 +69,13 @@ int copyFile(const std::string& from, const std::string& to, mode_t mode)
     return 0;
 }
 
-// Moves path into trash (made ready before), recording shownPath in its
-// information file; a copy and a delete when a rename cannot cross file
-// systems, or always with copy. Returns 0 or the system's error code.
-int trashInto(const std::string& trash, const std::string& path, const std::string& shownPath, bool copy)
+// Moves path (whose status is st) into trash (made ready before), recording
+// shownPath in its information file; a copy and a delete when a rename cannot
+// cross file systems, or always with copy. The folders to sync afterwards go
+// into toSync. Returns 0 or the system's error code.
+int trashInto(const std::string& trash, const std::string& path, const struct stat& st, const std::string& shownPath,
+              bool copy, std::set<std::string>& toSync)
 {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return errno;
     if (copy && !S_ISREG(st.st_mode))
         return EXDEV; // only a regular file's bytes can be carried over
     std::string base = path.substr(path.find_last_of('/') + 1);
@@ -140,26 +126,13 @@ int trashInto(const std::string& trash, const std::string& path, const std::stri
             removeFile(infoPath);
             return error;
         }
-        syncFolderOf(filePath);
-        syncFolderOf(path);
+        toSync.insert(folderOf(filePath));
+        toSync.insert(folderOf(path));
         return 0;
     }
     return EEXIST;
 }
 
-// 0 when this user could remove the entry at path from its folder, else why not.
-int removalError(const std::string& path)
-{
-    const std::string folder = folderOf(path);
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return errno;
-    // In a sticky folder only the owner of the entry or of the folder may.
-    struct stat dir {}, entry {};
-    if (::stat(folder.c_str(), &dir) != 0 || ::lstat(path.c_str(), &entry) != 0)
-        return errno;
-    const uid_t me = ::geteuid();
-    return !(dir.st_mode & S_ISVTX) || me == 0 || entry.st_uid == me || dir.st_uid == me ? 0 : EPERM;
-}
 
 // The field of mountinfo with its octal escapes ("\040" for a blank) undone.
 std::string unescapeMountField(const std::string& field)
@@ -208,7 +181,29 @@ std::string mountPointOf(const std::string& path)
     return best;
 }
 
-TrashResult moveToTrash(const std::string& given)
+// What every file of one folder shares: the folder's real path, whether
+// this user may take entries out of it, and where its files go.
+struct TrashMover::Folder {
+    bool resolved = false;
+    std::string real;         // the folder's path with every link resolved, "" for the root
+    int resolveError = 0;     // why it cannot be resolved
+    int accessError = 0;      // why entries cannot be taken out of it; 0 when they can
+    bool sticky = false;      // only the owner of an entry or of the folder takes it out
+    uid_t owner = 0;
+    std::string home;         // the home trash
+    bool homeKnown = false;
+    dev_t homeDevice = 0;     // the device of the home trash's folder
+    std::string top;          // the mount point of the folder, found when first needed
+    bool topKnown = false;
+};
+
+TrashMover::~TrashMover()
+{
+    for (const std::string& folder : m_toSync)
+        syncFolderOf(folder + "/x");
+}
+
+TrashResult TrashMover::move(const std::string& given)
 {
     TrashResult result;
     struct stat st {};
@@ -220,9 +215,38 @@ TrashResult moveToTrash(const std::string& given)
         result.error = EISDIR;
         return result;
     }
-    const std::string path = realFolderPath(given);
-    if (path.empty()) {
-        result.error = errno;
+    const std::string folder = folderOf(given);
+    if (!m_plan || folder != m_folder) {
+        auto plan = std::make_shared<Folder>();
+        if (char* real = ::realpath(folder.c_str(), nullptr)) {
+            plan->resolved = true;
+            plan->real = real;
+            std::free(real);
+            if (plan->real == "/")
+                plan->real.clear();
+            struct stat dir {};
+            if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+                plan->accessError = errno;
+            else if (::stat(folder.c_str(), &dir) != 0)
+                plan->accessError = errno;
+            plan->sticky = dir.st_mode & S_ISVTX;
+            plan->owner = dir.st_uid;
+        } else {
+            plan->resolveError = errno;
+        }
+        // The home trash, made along the way when missing; its folder may not be
+        // a link.
+        plan->home = homeTrashPath();
+        makeFoldersOf(plan->home);
+        struct stat homeBase {};
+        plan->homeKnown = plan->home.size() > 6 && ::stat(folderOf(plan->home).c_str(), &homeBase) == 0;
+        plan->homeDevice = homeBase.st_dev;
+        m_plan = std::move(plan);
+        m_folder = folder;
+    }
+    Folder& plan = *m_plan;
+    if (!plan.resolved) {
+        result.error = plan.resolveError;
         return result;
     }
     // A notebook opened read-only keeps every file where it is.
@@ -231,16 +255,25 @@ TrashResult moveToTrash(const std::string& given)
         result.error = EROFS;
         return result;
     }
-    if (const int e = removalError(path); e != 0) {
+    const std::string path = plan.real + given.substr(given.find_last_of('/'));
+    // In a sticky folder only the owner of the entry or of the folder may.
+    const uid_t me = ::geteuid();
+    int removal = plan.accessError;
+    if (removal == 0 && plan.sticky && me != 0 && st.st_uid != me && plan.owner != me)
+        removal = EPERM;
+    if (removal != 0) {
         result.outcome = TrashOutcome::CannotRemove;
-        result.error = e;
+        result.error = removal;
         return result;
     }
 
     const auto tryTrash = [&](const std::string& trash, const std::string& shownPath, bool copy) {
-        if (!ensureTrash(trash))
-            return false;
-        const int e = trashInto(trash, path, shownPath, copy);
+        if (!m_ready.count(trash)) {
+            if (!ensureTrash(trash))
+                return false;
+            m_ready.insert(trash);
+        }
+        const int e = trashInto(trash, path, st, shownPath, copy, m_toSync);
         if (e == 0) {
             result.outcome = TrashOutcome::Trashed;
             result.trash = trash;
@@ -250,21 +283,18 @@ TrashResult moveToTrash(const std::string& given)
         return false;
     };
 
-    // The home trash, made along the way when missing; its folder may not be
-    // a link.
-    const std::string home = homeTrashPath();
-    makeFoldersOf(home);
-    struct stat homeBase {};
-    const bool homeKnown = home.size() > 6 && ::stat(folderOf(home).c_str(), &homeBase) == 0;
-    if (homeKnown && homeBase.st_dev == st.st_dev) {
+    if (plan.homeKnown && plan.homeDevice == st.st_dev) {
         // A rename, or where it cannot cross (a bind mount) a copy and a delete.
-        if (tryTrash(home, path, false))
+        if (tryTrash(plan.home, path, false))
             return result;
     } else {
-        const std::string top = mountPointOf(folderOf(path));
-        const std::string topPrefix = top == "/" ? "" : top;
+        if (!plan.topKnown) {
+            plan.top = mountPointOf(folderOf(path));
+            plan.topKnown = true;
+        }
+        const std::string topPrefix = plan.top == "/" ? "" : plan.top;
         const std::string shown = path.substr(topPrefix.size() + 1);
-        const std::string uid = std::to_string(::geteuid());
+        const std::string uid = std::to_string(me);
         struct stat shared {};
         const std::string sharedTrash = topPrefix + "/.Trash";
         if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)
@@ -273,10 +303,16 @@ TrashResult moveToTrash(const std::string& given)
         if (tryTrash(topPrefix + "/.Trash-" + uid, shown, false))
             return result;
         // No trash on that file system: the home trash takes a copy.
-        if (homeKnown && tryTrash(home, path, true))
+        if (plan.homeKnown && tryTrash(plan.home, path, true))
             return result;
     }
     if (!result.error)
         result.error = ENOENT;
     return result;
+}
+
+TrashResult moveToTrash(const std::string& path)
+{
+    TrashMover mover;
+    return mover.move(path);
 }

@@ -12,6 +12,8 @@
 // Every file goes in with the information file a file manager needs to put
 // it back.
 #pragma once
+#include <memory>
+#include <set>
 #include <string>
 
 enum class TrashOutcome {
@@ -29,6 +31,29 @@ struct TrashResult {
 // Moves the file (or link) at the absolute path into a trash. While writes
 // are refused (a notebook opened read-only) nothing moves: CannotRemove.
 TrashResult moveToTrash(const std::string& path);
+
+// Moves many files into the trash, one after another, as moveToTrash does
+// each: what is the same for every file of one folder (its real path, whether
+// it lets files go, the trash that takes them, made ready) is found once, and
+// the folders are synced once at the end (the destructor) rather than after
+// every file. Each information file is still synced before its file moves, so
+// a crash never leaves a file in the trash that cannot be put back; a move not
+// yet synced at a crash may come undone, the note back in its folder.
+class TrashMover {
+public:
+    TrashMover() = default;
+    ~TrashMover();
+    TrashMover(const TrashMover&) = delete;
+    TrashMover& operator=(const TrashMover&) = delete;
+    TrashResult move(const std::string& path);
+
+private:
+    struct Folder;
+    std::string m_folder;            // the folder of the last file, as given
+    std::shared_ptr<Folder> m_plan;  // what was found for it
+    std::set<std::string> m_ready;   // trash folders made ready
+    std::set<std::string> m_toSync;  // folders a move changed
+};
 
 // The trash folder in the user's data folder ($XDG_DATA_HOME, else
 // ~/.local/share), without a trailing "/".

@@ -48,25 +48,41 @@ uint64_t wordAt(const unsigned char* p)
 
 } // namespace
 
+ContentHasher::ContentHasher(uint64_t wholeBlocksState, uint64_t size)
+    : m_hash(wholeBlocksState), m_blockState(wholeBlocksState), m_size(size)
+{
+}
+
+void ContentHasher::addWord(const unsigned char* p)
+{
+    m_hash = mixWord(m_hash, wordAt(p));
+    // A block's end falls on a word's end: blocks are a multiple of 8 bytes long.
+    if ((m_size - m_tailSize) % uint64_t(contentHashBlock) == 0)
+        m_blockState = m_hash;
+}
+
 void ContentHasher::add(const char* data, size_t size)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    m_size += size;
     if (m_tailSize > 0) {
         const size_t take = std::min(size, sizeof m_tail - m_tailSize);
         std::memcpy(m_tail + m_tailSize, p, take);
         m_tailSize += take;
+        m_size += take;
         p += take;
         size -= take;
         if (m_tailSize < sizeof m_tail)
             return;
-        m_hash = mixWord(m_hash, wordAt(m_tail));
         m_tailSize = 0;
+        addWord(m_tail);
     }
-    for (; size >= 8; p += 8, size -= 8)
-        m_hash = mixWord(m_hash, wordAt(p));
+    for (; size >= 8; p += 8, size -= 8) {
+        m_size += 8;
+        addWord(p);
+    }
     std::memcpy(m_tail, p, size);
     m_tailSize = size;
+    m_size += size;
 }
 
 uint64_t ContentHasher::value() const
@@ -92,6 +108,7 @@ FileFingerprint fingerprintOf(const struct stat& st, const ContentHasher& hashed
     f.size = int64_t(hashed.size());
     f.modifiedNs = modifiedNsOf(st);
     f.contentHash = hashed.value();
+    f.wholeBlocksHash = hashed.wholeBlocksState();
     f.device = uint64_t(st.st_dev);
     f.inode = uint64_t(st.st_ino);
     return f;
@@ -102,6 +119,21 @@ FileFingerprint fingerprintOf(const struct stat& st, const std::string& bytes)
     ContentHasher hasher;
     hasher.add(bytes.data(), bytes.size());
     return fingerprintOf(st, hasher);
+}
+
+bool extendFingerprint(FileFingerprint& f, const struct stat& st, std::string_view fromLastBlock)
+{
+    const int64_t blockStart = lastBlockStart(f);
+    const size_t old = size_t(f.size - blockStart);
+    if (!f.exists || fromLastBlock.size() < old)
+        return false;
+    ContentHasher hasher(f.wholeBlocksHash, uint64_t(blockStart));
+    hasher.add(fromLastBlock.data(), old);
+    if (hasher.value() != f.contentHash)
+        return false;
+    hasher.add(fromLastBlock.data() + old, fromLastBlock.size() - old);
+    f = fingerprintOf(st, hasher);
+    return true;
 }
 
 FileFingerprint fingerprintOfDescriptor(int fd)

@@ -17,10 +17,10 @@ bool TreeStore::changedOnDisk() const
     return !stillMatches(m_path, m_known);
 }
 
-void TreeStore::write(const std::vector<TreeRow>& rows)
+void TreeStore::write(std::vector<TreeRow> rows)
 {
     m_known = writeTreeFile(m_path, rows);
-    m_base = rows;
+    m_base = std::move(rows);
     m_whole = true;
     ++m_generation;
 }

@@ -24,7 +24,7 @@ public:
     bool changedOnDisk() const;
     // Writes rows (writeTreeFile, which throws RecordFileError); they become
     // the known state, fingerprinted from the bytes written.
-    void write(const std::vector<TreeRow>& rows);
+    void write(std::vector<TreeRow> rows);
     // Takes a tree read from disk as the known state without writing it.
     void adopt(const TreeLoad& load);
 

@@ -1,6 +1,9 @@
 #include "core/tree/TreeMerge.h"
 
+#include "core/tree/NameTable.h"
+
 #include <algorithm>
+#include <deque>
 #include <list>
 #include <optional>
 #include <unordered_map>
@@ -15,27 +18,32 @@ constexpr int none = -1;
 // name holds.
 class Keys {
 public:
-    explicit Keys(size_t expected) { m_ids.reserve(expected); }
+    explicit Keys(size_t expected) : m_ids(expected) { m_fileNames.reserve(expected); }
     // The key of the count-th node (from 1) of one tree with this file name.
+    // The names are the rows' own, which outlive the keys.
     int idOf(const std::string& fileName, int count)
     {
-        if (count > 1)
-            return add(fileName + '\0' + std::to_string(count), fileName);
-        return add(fileName, fileName);
+        if (count > 1) {
+            m_repeated.push_back(fileName + '\0' + std::to_string(count));
+            const auto [id, added] = m_ids.insert(m_repeated.back(), int(m_fileNames.size()));
+            if (added)
+                m_fileNames.push_back(&fileName);
+            else
+                m_repeated.pop_back();
+            return *id;
+        }
+        const auto [id, added] = m_ids.insert(fileName, int(m_fileNames.size()));
+        if (added)
+            m_fileNames.push_back(&fileName);
+        return *id;
     }
     int count() const { return int(m_fileNames.size()); }
-    const std::string& fileName(int key) const { return m_fileNames[size_t(key)]; }
+    const std::string& fileName(int key) const { return *m_fileNames[size_t(key)]; }
 
 private:
-    int add(const std::string& key, const std::string& fileName)
-    {
-        const auto [it, added] = m_ids.try_emplace(key, int(m_fileNames.size()));
-        if (added)
-            m_fileNames.push_back(fileName);
-        return it->second;
-    }
-    std::unordered_map<std::string, int> m_ids;
-    std::vector<std::string> m_fileNames;
+    NameTable m_ids;
+    std::vector<const std::string*> m_fileNames;
+    std::deque<std::string> m_repeated; // the keys of repeated names, in place while the table points at them
 };
 
 // One tree as nodes with parents and ordered children.

@@ -2,11 +2,29 @@
 // event loop, so the test acts on it from a timer.
 #pragma once
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+
+// Handles events until holds() or timeoutMs have passed; whether it holds.
+// Used as EXPECT_TRUE(waitUntil(...)): Qt's QTRY_ macros only return from
+// the function when they time out, which GoogleTest takes for a pass.
+template <typename Holds>
+bool waitUntil(Holds holds, int timeoutMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!holds()) {
+        if (t.elapsed() >= timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 // Runs Act on the next modal window that opens (polling for up to 5 s).
 inline void onNextModal(std::function<void(QWidget*)> act)

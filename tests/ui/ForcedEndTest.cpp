@@ -16,12 +16,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 #include <csignal>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -71,7 +73,8 @@ struct ProgramRun {
         // The program starts as from a terminal: no signal ignored or blocked,
         // whatever the test runner was started with.
         p.setChildProcessModifier([] {
-            for (const int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+            for (const int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPWR})
                 ::signal(s, SIG_DFL);
             sigset_t none;
             sigemptyset(&none);
@@ -231,9 +234,15 @@ void PrintTo(const NamedSignal& s, std::ostream* os)
 {
     *os << s.name;
 }
-const NamedSignal endingSignals[] = {{SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+// The signals a terminal, a logout or another program sends to end a program;
+// those whose default would end it at once without a word are caught too.
+const NamedSignal endingSignals[] = {{SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"},     {SIGTERM, "SIGTERM"},
+                                     {SIGHUP, "SIGHUP"},       {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
+                                     {SIGALRM, "SIGALRM"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPWR, "SIGPWR"}};
+const NamedSignal fullDiskSignals[] = {{SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
 
 class SignalEnd : public ::testing::TestWithParam<NamedSignal> {};
+class SignalEndOnAFullDisk : public ::testing::TestWithParam<NamedSignal> {};
 
 TEST_P(SignalEnd, TypedTextIsSavedAndTheProgramEndsWithStatus0)
 {
@@ -251,7 +260,7 @@ TEST_P(SignalEnd, TypedTextIsSavedAndTheProgramEndsWithStatus0)
     EXPECT_TRUE(run.entries(run.state).isEmpty()); // nothing needed rescuing
 }
 
-TEST_P(SignalEnd, OnAFullDiskTheTextGoesToARescueFileNamedAtTheNextStart)
+TEST_P(SignalEndOnAFullDisk, TheTextGoesToARescueFileNamedAtTheNextStart)
 {
     std::string whyNot;
     const QStringList unshare = namespaceCommand(whyNot);
@@ -301,6 +310,143 @@ TEST_P(SignalEnd, OnAFullDiskTheTextGoesToARescueFileNamedAtTheNextStart)
 
 INSTANTIATE_TEST_SUITE_P(ForcedEnd, SignalEnd, ::testing::ValuesIn(endingSignals),
                          [](const ::testing::TestParamInfo<NamedSignal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ForcedEnd, SignalEndOnAFullDisk, ::testing::ValuesIn(fullDiskSignals),
+                         [](const ::testing::TestParamInfo<NamedSignal>& info) { return std::string(info.param.name); });
+
+// A print job runs without the event loop; a termination signal during it
+// cancels the job as Cancel would, and the program then ends the ordinary
+// way, in time for a logout. The job prints to a PDF file chosen in Printer
+// Setup, which needs no print queue.
+TEST(ForcedEnd, ASignalDuringAPrintJobCancelsItAndEndsTheProgram)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a print queue is installed: Printer Setup would not offer the PDF file first";
+    VirtualScreen screen;
+    if (!screen.ready())
+        GTEST_SKIP() << screen.reason();
+    ProgramRun run(&screen);
+    // The print dialog offers print.pdf in the home folder.
+    QProcessEnvironment env = run.p.processEnvironment();
+    env.insert(QStringLiteral("HOME"), QString::fromStdString(run.tmp.path()));
+    run.p.setProcessEnvironment(env);
+    run.p.setWorkingDirectory(QString::fromStdString(run.tmp.path()));
+    std::string note;
+    for (int i = 0; i < 20000; ++i)
+        note += "Line " + std::to_string(i) + " of a note long enough to take its time to print\r\n";
+    writeTreeFile(run.dir.file("ztree.dat"), {{0, "Long", "Long.txt"}});
+    run.dir.write("Text Files/Long.txt", note);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(typeIntoEditor(screen, run, QStringLiteral("typed first")));
+
+    // Windows of the program by their exact titles (--all: pid and name both).
+    const QString pid = QString::number(run.p.processId());
+    const auto window = [&](const QString& title, bool wait) {
+        QStringList args{QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--pid"), pid, QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')};
+        if (wait)
+            args.insert(1, QStringLiteral("--sync"));
+        return screen.xdotool(args).split('\n').value(0);
+    };
+    const auto gone = [&](const QString& title) {
+        QElapsedTimer t;
+        t.start();
+        while (!window(title, false).isEmpty() && t.elapsed() < 10000)
+            QTest::qWait(100);
+        return window(title, false).isEmpty();
+    };
+    const auto keys = [&](const QByteArray& id, const QStringList& names) {
+        screen.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(id)});
+        QTest::qWait(200);
+        screen.xdotool(QStringList{QStringLiteral("key")} + names);
+    };
+    const QByteArray main = window(QStringLiteral("Quillet"), true);
+    ASSERT_FALSE(main.isEmpty());
+    // File > Printer Setup..., confirmed as it opens: the PDF file.
+    keys(main, {QStringLiteral("alt+f")});
+    QTest::qWait(300);
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                    QStringLiteral("Down"), QStringLiteral("Return")});
+    const QByteArray setup = window(QStringLiteral("Quillet - Printer Setup"), true);
+    ASSERT_FALSE(setup.isEmpty());
+    QTest::qWait(500);
+    keys(setup, {QStringLiteral("Return")});
+    ASSERT_TRUE(gone(QStringLiteral("Quillet - Printer Setup")));
+
+    keys(main, {QStringLiteral("ctrl+p")});
+    ASSERT_FALSE(window(QStringLiteral("Quillet - Printing"), true).isEmpty());
+    QTest::qWait(300);
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_TRUE(run.endsWith(SIGTERM, 0)) << run.err.constData();
+    EXPECT_LT(ending.elapsed(), 2000);
+    // The note printed was saved first; the job was cancelled, so no PDF
+    // file is left; the tree and the options were written at the end.
+    EXPECT_EQ(run.dir.read("Text Files/Long.txt"), "typed first" + note);
+    EXPECT_TRUE(run.entries(run.tmp).filter(QStringLiteral(".pdf")).isEmpty()) << run.entries(run.tmp).join(u' ').toStdString();
+    EXPECT_TRUE(run.dir.exists("zoptions.dat"));
+    EXPECT_EQ(readTreeFile(run.dir.file("ztree.dat")).rows.size(), 1u);
+    EXPECT_FALSE(holdsNotebook(run.dir.path()));
+}
+
+// A Delete of many notes moves their files to the trash one by one, which
+// takes the file system's time; a termination signal stops it between two
+// files and the program ends the ordinary way within a second or two. The
+// tree written at the end names exactly the notes whose files are left.
+TEST(ForcedEnd, ASignalDuringALongDeleteStopsItWithTreeAndFilesInStep)
+{
+    VirtualScreen screen;
+    if (!screen.ready())
+        GTEST_SKIP() << screen.reason();
+    ProgramRun run(&screen);
+    TempDir data; // the program's own trash
+    QProcessEnvironment env = run.p.processEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(data.path()));
+    run.p.setProcessEnvironment(env);
+    constexpr int notes = 30000;
+    std::vector<TreeRow> rows{{0, "Gone", "Gone.txt"}};
+    for (int i = 1; i < notes; ++i)
+        rows.push_back({1, "Gone " + std::to_string(i), "Gone " + std::to_string(i) + ".txt"});
+    rows.push_back({0, "Kept", "Kept.txt"});
+    writeTreeFile(run.dir.file("ztree.dat"), rows);
+    for (const TreeRow& r : rows)
+        run.dir.write("Text Files/" + r.fileName, r.caption);
+    ASSERT_TRUE(run.start());
+    const QByteArray window = screen.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"),
+                                              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                              QString::number(run.p.processId()), QStringLiteral("--name"),
+                                              QStringLiteral("^Quillet$")})
+                                  .split('\n')
+                                  .value(0);
+    ASSERT_FALSE(window.isEmpty());
+    QTest::qWait(500);
+    // Delete in the tree, which has the focus, then Tab to Yes and Enter.
+    screen.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("Delete")});
+    ASSERT_FALSE(screen.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"),
+                                 QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                 QString::number(run.p.processId()), QStringLiteral("--name"),
+                                 QStringLiteral("^Quillet - Delete$")})
+                     .isEmpty());
+    QTest::qWait(300);
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Return")});
+    QTest::qWait(700);
+
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_TRUE(run.endsWith(SIGTERM, 0)) << run.err.constData();
+    EXPECT_LT(ending.elapsed(), 2000);
+    std::set<std::string> left, named;
+    for (const QString& name : run.entries(run.dir, QStringLiteral("Text Files")))
+        left.insert(name.toStdString());
+    for (const TreeRow& r : readTreeFile(run.dir.file("ztree.dat")).rows)
+        named.insert(r.fileName);
+    EXPECT_EQ(left, named);
+    const qsizetype trashed = run.entries(data, QStringLiteral("Trash/files")).size();
+    EXPECT_GT(trashed, 0);
+    EXPECT_LT(trashed, notes) << "the Delete was over before the signal came";
+    EXPECT_EQ(qsizetype(left.size()) + trashed, qsizetype(rows.size()));
+    EXPECT_TRUE(named.count("Kept.txt"));
+}
 
 // A write past the file-size limit fails with an error instead of killing the
 // program half-way through a save: no temporary file is left, the files that

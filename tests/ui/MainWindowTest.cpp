@@ -168,7 +168,8 @@ TEST_F(MainWindowTest, AutosaveWritesAModifiedNoteAndNeverAnUnmodifiedOne)
     QTest::qWait(80);
     EXPECT_FALSE(dir.exists("Text Files/A.txt"));
     w->m_editor->insertPlainText(QStringLiteral("typed"));
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(note("A.txt")), QStringLiteral("typed"), 2000);
+    EXPECT_TRUE(waitUntil([&] { return QString::fromStdString(note("A.txt")) == QStringLiteral("typed"); }, 2000));
+    EXPECT_EQ(QString::fromStdString(note("A.txt")), QStringLiteral("typed"));
     EXPECT_FALSE(w->m_editor->document()->isModified());
     dir.write("Text Files/A.txt", "changed elsewhere");
     QTest::qWait(80);
@@ -328,7 +329,7 @@ TEST_F(MainWindowTest, StartMinimisedHidesInTheTrayOnlyWhenThereIsOne)
         SCOPED_TRACE(tray ? "tray icon on" : "tray icon off");
         options.trayIcon = tray;
         start({QStringLiteral("/StartMin")});
-        QTRY_VERIFY_WITH_TIMEOUT(w->isMinimized(), 2000);
+        EXPECT_TRUE(waitUntil([&] { return w->isMinimized(); }, 2000));
         EXPECT_TRUE(w->isVisible());
         w.reset();
     }

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -135,6 +137,79 @@ TEST_F(NoteIntegrity, NotesKeepTheirBytesUneditedAndEveryCharacterNotEdited)
     }
 }
 
+// A note another program keeps adding to, as a log grows: it is read again
+// once a second at most, and then only what was added is read and added to
+// the editor. A CR that ends one addition and the LF that begins the next are
+// one line end; a character cut between two additions waits for its rest.
+TEST_F(NoteIntegrity, ANoteThatGrowsOutsideIsFollowedByWhatWasAdded)
+{
+    writeTreeFile(l.treePath, {{0, "Log", "Log.txt"}});
+    std::string bytes;
+    for (int i = 0; bytes.size() < 100000; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    dir.write("Text Files/Log.txt", bytes);
+    start();
+    const std::string path = l.textFilesPath + "Log.txt";
+    const auto add = [&](const std::string& more) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << more;
+        bytes += more;
+    };
+    const auto shown = [&] { return QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'); };
+    NoteSession* session = w->noteSession();
+    const int readsBefore = session->outsideReads(), wholeBefore = session->wholeOutsideReads();
+
+    // Cut after a CR, then after the first byte of "é".
+    add("cut after a CR\r");
+    EXPECT_TRUE(waitUntil([&] { return w->m_editor->toPlainText() == shown(); }, 3000));
+    EXPECT_EQ(w->m_editor->toPlainText(), shown());
+    QTest::qWait(1100);
+    add("\ncaf\xC3");
+    QTest::qWait(1100);
+    EXPECT_EQ(w->m_editor->toPlainText(), shown().chopped(1)); // the cut character is not shown yet
+    add("\xA9\r\n");
+    EXPECT_TRUE(waitUntil([&] { return w->m_editor->toPlainText() == shown(); }, 3000));
+    EXPECT_EQ(w->m_editor->toPlainText(), shown());
+
+    // A hundred additions in two seconds.
+    QElapsedTimer writing;
+    writing.start();
+    const int readsThen = session->outsideReads();
+    for (int i = 0; i < 100; ++i) {
+        add("entry " + std::to_string(i) + " \xE2\x82\xAC\r\n");
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(waitUntil([&] { return w->m_editor->toPlainText() == shown(); }, 3000));
+    EXPECT_EQ(w->m_editor->toPlainText(), shown());
+    EXPECT_LE(session->outsideReads() - readsThen, int(writing.elapsed() / NoteSession::outsideReadIntervalMs) + 2);
+    EXPECT_EQ(session->wholeOutsideReads(), wholeBefore) << "read whole although only bytes were added";
+    EXPECT_GT(session->outsideReads(), readsBefore);
+    EXPECT_FALSE(w->m_editor->document()->isModified());
+
+    // What was added keeps its line ends when the note is then edited: the CR
+    // LF made of a CR and an LF added apart, and an LF among CR LFs.
+    add("an LF line\n");
+    EXPECT_TRUE(waitUntil([&] { return w->m_editor->toPlainText() == shown(); }, 3000));
+    EXPECT_EQ(session->wholeOutsideReads(), wholeBefore);
+    w->m_editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(w->m_editor, Qt::Key_X);
+    w->findChild<QAction*>(QStringLiteral("saveAction"))->trigger();
+    bytes += "x";
+    EXPECT_EQ(note("Log.txt"), bytes);
+
+    // An old byte changed as well: the note is read whole.
+    std::string changed = bytes;
+    changed[changed.size() - 7] = 'X'; // the last digit of "entry 99"
+    dir.write("Text Files/Log.txt", changed + "more\r\n");
+    bytes = changed + "more\r\n";
+    EXPECT_TRUE(waitUntil([&] { return w->m_editor->toPlainText() == shown(); }, 3000));
+    EXPECT_EQ(w->m_editor->toPlainText(), shown());
+    EXPECT_EQ(session->wholeOutsideReads(), wholeBefore + 1);
+
+    // Followed, not edited: the exit leaves the file as the other program wrote it.
+    exit();
+    EXPECT_EQ(note("Log.txt"), bytes);
+}
+
 TEST_F(NoteIntegrity, AnUneditedNoteFollowsItsFileAndNeverOverwritesIt)
 {
     writeTreeFile(l.treePath, {{0, "A", "A.txt"}, {0, "B", "B.txt"}});
@@ -147,10 +222,12 @@ TEST_F(NoteIntegrity, AnUneditedNoteFollowsItsFileAndNeverOverwritesIt)
 
     // Rewritten in place, then replaced by another program's save.
     dir.write("Text Files/A.txt", "one\r\nTWO\r\nthree\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w->m_editor->toPlainText(), QStringLiteral("one\nTWO\nthree\n"), 5000);
+    EXPECT_TRUE(waitUntil([&] { return w->m_editor->toPlainText() == QStringLiteral("one\nTWO\nthree\n"); }, 5000));
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("one\nTWO\nthree\n"));
     EXPECT_EQ(w->m_editor->textCursor().position(), 5);
     saveElsewhere("A.txt", "1\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w->m_editor->toPlainText(), QStringLiteral("1\n"), 5000);
+    EXPECT_TRUE(waitUntil([&] { return w->m_editor->toPlainText() == QStringLiteral("1\n"); }, 5000));
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("1\n"));
     EXPECT_EQ(w->m_editor->textCursor().position(), 2); // kept where it can be
 
     // Changed and left before the watch reported it: still not written.
@@ -263,7 +340,8 @@ TEST_F(NoteIntegrity, ANoteInAFolderNamedInOtherBytesFollowsItsFile)
     start();
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("before"));
     dir.write("caf\xE9 notes/Text Files/A.txt", "after");
-    QTRY_COMPARE_WITH_TIMEOUT(w->m_editor->toPlainText(), QStringLiteral("after"), 5000);
+    EXPECT_TRUE(waitUntil([&] { return w->m_editor->toPlainText() == QStringLiteral("after"); }, 5000));
+    EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("after"));
     exit();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored); // the scratch folder's own clean-up skips such names

@@ -109,7 +109,8 @@ TEST_F(NotebookSync, NoteFilesNoNodeNamesAreFoundAtTheStart)
     // A file that appears while Quillet runs is found too, in the same folder.
     start();
     note("Arrived.txt", "later");
-    QTRY_COMPARE_WITH_TIMEOUT(w->m_tree->rows().size(), size_t(6), 5000);
+    EXPECT_TRUE(waitUntil([&] { return w->m_tree->rows().size() == size_t(6); }, 5000));
+    EXPECT_EQ(w->m_tree->rows().size(), size_t(6));
     EXPECT_EQ(nodeNamed("Arrived")->parent(), nodeNamed("Found Notes"));
 }
 
@@ -146,7 +147,8 @@ TEST_F(NotebookSync, ATreeChangedOutsideIsShownWhenNothingChangedHere)
     note("FromB.txt", "from B");
     replaceTree({{0, "Alpha", "A.txt"}, {0, "B", "B.txt"}, {1, "FromB", "FromB.txt"}});
     const std::string theirs = dir.read("ztree.dat");
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), std::string("Alpha B(FromB)"), 5000);
+    EXPECT_TRUE(waitUntil([&] { return shown() == std::string("Alpha B(FromB)"); }, 5000));
+    EXPECT_EQ(shown(), std::string("Alpha B(FromB)"));
     EXPECT_EQ(nodeNamed("B"), b); // the same node, still selected, its note still shown
     EXPECT_EQ(w->m_tree->selected(), b);
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("b"));
@@ -173,7 +175,8 @@ TEST_F(NotebookSync, ATreeChangedOnBothSidesIsMerged)
     std::filesystem::remove(l.textFilesPath + "B.txt");
     replaceTree({{0, "A", "A.txt"}, {0, "FromB", "FromB.txt"}});
     const std::string theirs = dir.read("ztree.dat");
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), std::string("A(Mine) FromB B"), 5000);
+    EXPECT_TRUE(waitUntil([&] { return shown() == std::string("A(Mine) FromB B"); }, 5000));
+    EXPECT_EQ(shown(), std::string("A(Mine) FromB B"));
     EXPECT_EQ(onDisk(), shown());
     EXPECT_EQ(dir.read("ztree.dat.bak"), theirs); // the tree it replaced, kept
     EXPECT_EQ(dir.read("Text Files/B.txt"), "b typed here");
@@ -198,7 +201,8 @@ TEST_F(NotebookSync, ATreeConflictCopyIsTakenInAndGoesToTheTrash)
     // One that arrives while Quillet runs too.
     note("Third.txt", "a third machine's");
     replaceTree({{0, "Third", "Third.txt"}}, "ztree (conflicted copy 2026-12-15).dat");
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), std::string("Third Other A"), 5000);
+    EXPECT_TRUE(waitUntil([&] { return shown() == std::string("Third Other A"); }, 5000));
+    EXPECT_EQ(shown(), std::string("Third Other A"));
     EXPECT_FALSE(dir.exists("ztree (conflicted copy 2026-12-15).dat"));
 }
 

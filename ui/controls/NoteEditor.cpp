@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -400,6 +401,53 @@ void checkRoomFor(const NoteText& note)
     std::free(room);
 }
 
+bool appendNoteText(QPlainTextEdit* editor, const NoteText& tail, LineEnd own, bool joinsCr)
+{
+    QTextDocument* doc = editor->document();
+    if (std::any_of(tail.text.begin(), tail.text.end(), [](QChar ch) { return documentCannotHold(ch.unicode()); }))
+        return false;
+    const QStringList lines = tail.text.split(u'\n');
+    if (doc->lastBlock().length() - 1 + lines.front().size() > LongLineBlockLength
+        || std::any_of(lines.begin() + 1, lines.end(), [](const QString& l) { return l.size() > LongLineBlockLength; }))
+        return false;
+    if (joinsCr && (lines.size() < 2 || !lines.front().isEmpty() || doc->blockCount() < 2))
+        return false;
+    // As a load: the note is unedited after it, with no step to undo.
+    const UndoSuspended suspended(doc);
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    const EditBlock block(c);
+    const QTextCharFormat plain = unmarked(c.charFormat());
+    const auto separatorOf = [&](LineEnd kind) {
+        QTextCharFormat f = plain;
+        if (kind != own) {
+            f.setProperty(SeparatorProperty, separatorFor(kind));
+            doc->setProperty(marksProperty, true);
+        }
+        return f;
+    };
+    auto other = tail.otherLineEnds.begin();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            LineEnd kind = tail.lineEnd;
+            if (other != tail.otherLineEnds.end() && other->index == i - 1) {
+                kind = other->kind;
+                ++other;
+            }
+            if (joinsCr && i == 1) {
+                // The CR the note ended with, and this LF: one CR LF.
+                QTextCursor last(doc->lastBlock());
+                last.setBlockCharFormat(separatorOf(LineEnd::CrLf));
+            } else {
+                c.insertBlock(QTextBlockFormat(), separatorOf(kind));
+            }
+        }
+        if (!lines[i].isEmpty())
+            c.insertText(lines[i], plain);
+    }
+    return true;
+}
+
 void setNoteText(QPlainTextEdit* editor, const QString& text)
 {
     NoteText note;
@@ -417,6 +465,28 @@ QString documentText(const QTextDocument* doc, int from, int to)
     TextCollector c;
     walk(doc, from, to < 0 ? doc->characterCount() - 1 : to, c, LineEnd::CrLf);
     return c.text;
+}
+
+bool appendNoteText(QPlainTextEdit* editor, const QString& text)
+{
+    QTextDocument* doc = editor->document();
+    const QStringList lines = text.split(u'\n');
+    if (doc->lastBlock().length() - 1 + lines.front().size() > LongLineBlockLength
+        || std::any_of(lines.begin() + 1, lines.end(), [](const QString& l) { return l.size() > LongLineBlockLength; }))
+        return false;
+    // As a load, the addition clears the undo steps: the note is unedited.
+    doc->setUndoRedoEnabled(false);
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            c.insertBlock(QTextBlockFormat(), c.charFormat()); // a line end of the note, never a continuation
+        c.insertText(lines[i]);
+    }
+    c.endEditBlock();
+    doc->setUndoRedoEnabled(true);
+    return true;
 }
 
 QString noteText(const QTextDocument* doc)

@@ -73,6 +73,14 @@ NoteTextSource documentNoteText(const QTextDocument* doc, LineEnd own);
 // default), each line end as "\n", joints left out, stand-ins as the
 // characters they hold.
 QString documentText(const QTextDocument* doc, int from = 0, int to = -1);
+// Adds the bytes another program added at the end of the note's file, as
+// decoded (tail), to the end of the note in the editor, as a load would have
+// shown them and not as a step to undo: each line end of its kind, relative
+// to own, the note's own line end. With joinsCr the note ended in CR and tail
+// begins with the LF that makes it one CR LF. False, adding nothing, when the
+// last line would then be longer than one block holds or tail holds a
+// character the document cannot hold: the note is loaded whole then.
+bool appendNoteText(QPlainTextEdit* editor, const NoteText& tail, LineEnd own, bool joinsCr);
 // The note's text as plain text for printing (no-break spaces as blanks, a
 // line or paragraph separator as a line end), the blocks of a long line joined.
 QString noteText(const QTextDocument* doc);

@@ -1,6 +1,7 @@
 #include "ui/controls/NoteTree.h"
 
 #include "core/platform/Encoding.h"
+#include "core/tree/NameTable.h"
 #include "ui/Pictures.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -109,6 +109,28 @@ void NoteNode::setCaption(const std::string& caption)
     emitDataChanged();
 }
 
+NoteNode::~NoteNode()
+{
+    // Out of the tree while the node is still whole, so the tree's count of
+    // names never looks at a name already gone.
+    if (QTreeWidgetItem* p = parent())
+        p->takeChild(p->indexOfChild(this));
+    else if (QTreeWidget* tree = treeWidget())
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(this));
+}
+
+void NoteNode::setFileName(const std::string& fileName)
+{
+    if (fileName == record.fileName)
+        return;
+    auto* tree = qobject_cast<NoteTree*>(treeWidget());
+    if (tree)
+        tree->m_names.remove(record.fileName);
+    record.fileName = fileName;
+    if (tree)
+        tree->m_names.add(record.fileName);
+}
+
 QVariant NoteNode::data(int column, int role) const
 {
     if (column == 0) {
@@ -149,13 +171,65 @@ NoteTree::NoteTree(QWidget* parent) : QTreeWidget(parent)
     cursors().try_emplace(CursorNodeInsert, dragCursor(CursorNodeInsert, qApp->devicePixelRatio()));
     cursors().try_emplace(CursorNodeChild, dragCursor(CursorNodeChild, qApp->devicePixelRatio()));
     connect(this, &QTreeWidget::itemCollapsed, this, &NoteTree::nodeCollapsed);
+    // Every way a node enters or leaves the tree passes through the model,
+    // whoever adds or takes it.
+    const QAbstractItemModel* m = model();
+    connect(m, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first, int last) { countNames(parent, first, last, true); });
+    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) { countNames(parent, first, last, false); });
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_names.clear(); });
 }
 
 NoteTree::~NoteTree()
 {
     // Nobody listens to a tree being torn down.
     blockSignals(true);
+    model()->disconnect(this);
     removeAllNodes();
+}
+
+void NoteTree::countNames(const QModelIndex& parent, int first, int last, bool come)
+{
+    QTreeWidgetItem* under = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
+    if (!under)
+        return;
+    // Every node leaving at once: nothing is left to count.
+    if (!come && under == invisibleRootItem() && first == 0 && last == under->childCount() - 1) {
+        m_names.clear();
+        return;
+    }
+    std::vector<const NoteNode*> nodes;
+    std::vector<QTreeWidgetItem*> stack;
+    for (int i = first; i <= last && i < under->childCount(); ++i)
+        stack.push_back(under->child(i));
+    while (!stack.empty()) {
+        QTreeWidgetItem* it = stack.back();
+        stack.pop_back();
+        ++m_nodesVisited;
+        nodes.push_back(nodeOf(it));
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.push_back(it->child(i));
+    }
+    if (come) {
+        m_names.reserve(nodes.size());
+        for (const NoteNode* n : nodes)
+            m_names.add(n->record.fileName);
+    } else {
+        for (const NoteNode* n : nodes)
+            m_names.remove(n->record.fileName);
+    }
+}
+
+int NoteTree::nodesNaming(const std::string& fileName) const
+{
+    return m_names.count(fileName);
+}
+
+bool NoteTree::fileNameHeldByOtherNode(const std::string& fileName, const NoteNode* except) const
+{
+    const int own = except && except->treeWidget() == this && except->record.fileName == fileName ? 1 : 0;
+    return nodesNaming(fileName) > own;
 }
 
 void NoteTree::removeAllNodes()
@@ -236,9 +310,46 @@ std::vector<NoteNode*> NoteTree::nodesInOrder() const
     while (!stack.empty()) {
         QTreeWidgetItem* it = stack.back();
         stack.pop_back();
+        ++m_nodesVisited;
         out.push_back(nodeOf(it));
         for (int i = it->childCount() - 1; i >= 0; --i)
             stack.push_back(it->child(i));
+    }
+    return out;
+}
+
+std::vector<NoteNode*> NoteTree::subtreeInOrder(NoteNode* root) const
+{
+    std::vector<NoteNode*> out;
+    std::vector<QTreeWidgetItem*> stack{root};
+    while (!stack.empty()) {
+        QTreeWidgetItem* it = stack.back();
+        stack.pop_back();
+        ++m_nodesVisited;
+        out.push_back(nodeOf(it));
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.push_back(it->child(i));
+    }
+    return out;
+}
+
+std::vector<TreeRow> NoteTree::rowsWithout(const std::vector<NoteNode*>& leaving) const
+{
+    const std::unordered_set<const QTreeWidgetItem*> skip(leaving.begin(), leaving.end());
+    std::vector<TreeRow> out;
+    std::vector<std::pair<QTreeWidgetItem*, int>> stack;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        stack.emplace_back(topLevelItem(i), 0);
+    while (!stack.empty()) {
+        auto [it, depth] = stack.back();
+        stack.pop_back();
+        if (skip.count(it))
+            continue; // with its subtree, which no walk passes then
+        ++m_nodesVisited;
+        const NoteNode* n = nodeOf(it);
+        out.push_back({depth, n->caption(), n->record.fileName});
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.emplace_back(it->child(i), depth + 1);
     }
     return out;
 }
@@ -252,6 +363,7 @@ std::vector<TreeRow> NoteTree::rows() const
     while (!stack.empty()) {
         auto [it, depth] = stack.back();
         stack.pop_back();
+        ++m_nodesVisited;
         const NoteNode* n = nodeOf(it);
         out.push_back({depth, n->caption(), n->record.fileName});
         for (int i = it->childCount() - 1; i >= 0; --i)
@@ -271,12 +383,18 @@ std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
 {
     QTreeWidgetItem* current = currentItem();
     const std::vector<NoteNode*> old = nodesInOrder();
-    std::unordered_map<std::string, std::vector<NoteNode*>> byName; // in reverse order: taken from the back
-    std::unordered_set<QTreeWidgetItem*> expanded;
-    for (auto it = old.rbegin(); it != old.rend(); ++it) {
-        byName[(*it)->record.fileName].push_back(*it);
-        if ((*it)->isExpanded())
-            expanded.insert(*it);
+    // The nodes by file name: the first in tree order is taken first, the next
+    // of the same name follows in nextOfName. The names are the nodes' own.
+    NameTable firstOfName(old.size());
+    std::vector<int> nextOfName(old.size(), -1);
+    std::vector<bool> expanded(old.size()), taken(old.size());
+    for (size_t i = old.size(); i-- > 0;) {
+        expanded[i] = old[i]->isExpanded();
+        const auto [first, added] = firstOfName.insert(old[i]->record.fileName, int(i));
+        if (!added) {
+            nextOfName[i] = *first;
+            *first = int(i);
+        }
     }
     // Every node taken out and unlinked: one removal from the view. The
     // nodes are linked up detached and inserted in one call, much faster for
@@ -289,12 +407,17 @@ std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
     QList<QTreeWidgetItem*> top;
     std::vector<QTreeWidgetItem*> parents;
     std::vector<NoteNode*> placed;
+    std::vector<int> placedFrom; // the index in old of each placed node, -1 for a new one
     placed.reserve(rows.size());
+    placedFrom.reserve(rows.size());
     for (const TreeRow& r : rows) {
         NoteNode* n = nullptr;
-        if (auto found = byName.find(r.fileName); found != byName.end() && !found->second.empty()) {
-            n = found->second.back();
-            found->second.pop_back();
+        int from = -1;
+        if (int* first = firstOfName.find(r.fileName); first && *first >= 0) {
+            from = *first;
+            *first = nextOfName[size_t(from)];
+            taken[size_t(from)] = true;
+            n = old[size_t(from)];
             if (n->caption() != r.caption)
                 n->setCaption(r.caption);
         } else {
@@ -308,19 +431,21 @@ std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
             parents.back()->addChild(n);
         parents.push_back(n);
         placed.push_back(n);
+        placedFrom.push_back(from);
     }
     addTopLevelItems(top);
-    for (NoteNode* n : placed)
-        if (expanded.count(n))
-            n->setExpanded(true);
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (placedFrom[i] >= 0 && expanded[size_t(placedFrom[i])])
+            placed[i]->setExpanded(true);
 
     std::vector<DetachedNode> gone;
-    for (auto& [name, nodes] : byName)
-        for (NoteNode* n : nodes) {
-            if (n == current)
-                current = nullptr;
-            gone.emplace_back(n);
-        }
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (taken[i])
+            continue;
+        if (old[i] == current)
+            current = nullptr;
+        gone.emplace_back(old[i]);
+    }
     if (current)
         setCurrentItem(current);
     return gone;

@@ -11,11 +11,13 @@
 #pragma once
 #include "core/storage/RecordFile.h"
 #include "core/storage/TreeFile.h"
+#include "core/tree/FileNameCounts.h"
 #include "core/tree/TreeDrop.h"
 
 #include <QCursor>
 #include <QPointer>
 #include <QTreeWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,9 +36,15 @@ using DetachedNode = std::unique_ptr<QTreeWidgetItem, DetachedNodeDeleter>;
 class NoteNode : public QTreeWidgetItem {
 public:
     NoteNode(const std::string& caption, const std::string& fileName);
+    ~NoteNode() override;
+    NoteNode(const NoteNode&) = delete;
+    NoteNode& operator=(const NoteNode&) = delete;
     const std::string& caption() const { return m_caption; }
     void setCaption(const std::string& caption);
+    // Read record.fileName freely, but give the node another file name only
+    // through setFileName: the tree counts the names its nodes hold.
     NodeRecord record;
+    void setFileName(const std::string& fileName);
 
     // The shown caption and the picture are made when the view asks for them,
     // from the bytes: a notebook of 100,000 nodes then stores no second copy of
@@ -103,8 +111,25 @@ public:
 
     // Pre-order walk over every node, expanded or not.
     std::vector<NoteNode*> nodesInOrder() const;
+    // The node and its descendants, in pre-order.
+    std::vector<NoteNode*> subtreeInOrder(NoteNode* root) const;
     // The nodes as rows for the tree file.
     std::vector<TreeRow> rows() const;
+    // The rows of every node outside the subtrees of leaving (whose nodes
+    // stay in the tree for now), as the tree file will hold them.
+    std::vector<TreeRow> rowsWithout(const std::vector<NoteNode*>& leaving) const;
+
+    // How many nodes of the tree name the file: kept as nodes come, go and
+    // are renamed, so asking costs one look-up however large the tree is.
+    int nodesNaming(const std::string& fileName) const;
+    // Whether any file is named by more than one node.
+    bool anyFileNameShared() const { return m_names.anyShared(); }
+    // Whether a node other than except names the file.
+    bool fileNameHeldByOtherNode(const std::string& fileName, const NoteNode* except) const;
+    // The nodes that walks over the tree have visited so far (every walk over
+    // all nodes or a subtree counts each node it passes): tests show with it
+    // that a command's work grows with the tree, not with its square.
+    std::uint64_t nodesVisited() const { return m_nodesVisited; }
     // Replaces the whole tree with the rows, in one batch.
     void setRows(const std::vector<TreeRow>& rows);
     // Gives the tree the shape of rows, reusing the node of each file name,
@@ -161,7 +186,13 @@ private:
     void dragOverStep(const QPoint& global);
     void dropStep(const QPoint& global, int button);
 
+    friend class NoteNode;
+    // The names of the subtrees of parent's children first..last come or go.
+    void countNames(const QModelIndex& parent, int first, int last, bool come);
+
     NoteNode* m_editedNode = nullptr;
+    FileNameCounts m_names; // of every node's record.fileName
+    mutable std::uint64_t m_nodesVisited = 0;
     bool m_tracking = false;
     bool m_leftDown = false;
     bool m_rightDown = false;

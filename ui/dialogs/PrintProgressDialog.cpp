@@ -1,5 +1,6 @@
 #include "ui/dialogs/PrintProgressDialog.h"
 
+#include "core/platform/TerminationSignals.h"
 #include "ui/controls/GlyphButton.h"
 #include "ui/Pictures.h"
 #include "ui/WindowHelpers.h"
@@ -108,10 +109,12 @@ void PrintProgressDialog::showProgress(int current, int total)
 
 bool PrintProgressDialog::cancelRequestedNow()
 {
-    // Socket notifiers wait until the job is over: a termination signal or a
-    // second start of the program must not close windows the job still uses.
+    // A termination signal cancels the job as Cancel does: its handling waits
+    // until the job is over (startWatching), and the program then ends the
+    // ordinary way. The flag is not asked of the event loop, whose glib
+    // dispatcher delivers socket notifiers whatever the flags say.
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-    return m_cancelPressed;
+    return m_cancelPressed || terminationRequested();
 }
 
 void PrintProgressDialog::startWatching()
@@ -120,6 +123,9 @@ void PrintProgressDialog::startWatching()
         return;
     m_watching = true;
     qApp->installEventFilter(this);
+    // A close from outside is refused while the job runs, the one a signal
+    // makes too: the signal waits for the job's end.
+    holdTerminationSignals();
 }
 
 void PrintProgressDialog::stopWatching()
@@ -128,6 +134,7 @@ void PrintProgressDialog::stopWatching()
         return;
     m_watching = false;
     qApp->removeEventFilter(this);
+    releaseTerminationSignals();
 }
 
 bool PrintProgressDialog::isOnCancel(QObject* receiver, const QPointF& globalPos) const

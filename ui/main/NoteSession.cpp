@@ -22,14 +22,16 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <unordered_set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,10 @@ NoteSession::NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &NoteSession::currentNodeChanged);
     m_watch = new FileWatch(this);
     connect(m_watch, &FileWatch::changed, this, &NoteSession::fileChanged);
+    m_outsideTimer = new QTimer(this);
+    m_outsideTimer->setObjectName(QStringLiteral("outsideChangeTimer"));
+    m_outsideTimer->setSingleShot(true);
+    connect(m_outsideTimer, &QTimer::timeout, this, &NoteSession::checkOutsideChange);
     watchNotebook();
 }
 
@@ -98,20 +104,14 @@ std::string NoteSession::notePath(const NoteNode* node) const
 
 bool NoteSession::fileNameHeldByOtherNode(const std::string& name, const NoteNode* except) const
 {
-    for (const NoteNode* n : m_tree->nodesInOrder())
-        if (n != except && n->record.fileName == name)
-            return true;
-    return false;
+    return m_tree->fileNameHeldByOtherNode(name, except);
 }
 
 NoteNode* NoteSession::addNote(NoteNode* parent, const std::string& caption)
 {
     // A name another node holds counts as taken, so two nodes never share a file.
-    std::unordered_set<std::string> held;
-    for (const NoteNode* n : m_tree->nodesInOrder())
-        held.insert(n->record.fileName);
-    const std::string name
-        = freeFileName(caption, m_locations.textFilesPath, [&held](const std::string& s) { return held.count(s) > 0; });
+    const std::string name = freeFileName(caption, m_locations.textFilesPath,
+                                          [this](const std::string& s) { return m_tree->nodesNaming(s) > 0; });
     auto* node = new NoteNode(caption, name); // owned by the tree from here on
     if (parent)
         parent->addChild(node);
@@ -158,7 +158,7 @@ std::optional<std::string> NoteSession::saveTree()
     return std::nullopt;
 }
 
-std::optional<std::string> NoteSession::saveTreeRows(const std::vector<TreeRow>& rows)
+std::optional<std::string> NoteSession::saveTreeRows(std::vector<TreeRow> rows)
 {
     if (readOnly())
         return std::nullopt;
@@ -168,7 +168,7 @@ std::optional<std::string> NoteSession::saveTreeRows(const std::vector<TreeRow>&
                 return problem;
             m_treeNeedsBackup = false;
         }
-        m_treeStore.write(rows);
+        m_treeStore.write(std::move(rows));
     } catch (const RecordFileError& e) {
         return std::string(e.what());
     }
@@ -182,7 +182,7 @@ void NoteSession::writeTree()
     // What another program wrote there since is merged in, never written
     // over; a file of theirs that cannot be read is kept as the backup.
     const NotebookSync::DiskTree disk = m_sync ? m_sync->takeDiskTree() : NotebookSync::DiskTree::Same;
-    const std::vector<TreeRow> rows = m_tree->rows();
+    std::vector<TreeRow> rows = m_tree->rows();
     if (disk != NotebookSync::DiskTree::Unreadable && !m_treeStore.needsWrite(rows) && pathExists(m_locations.treePath))
         return;
     if (m_treeNeedsBackup || disk == NotebookSync::DiskTree::Unreadable) {
@@ -195,7 +195,7 @@ void NoteSession::writeTree()
         }
         m_treeNeedsBackup = false;
     }
-    m_treeStore.write(rows);
+    m_treeStore.write(std::move(rows));
 }
 
 void NoteSession::loadNoteText(const std::string& path)
@@ -413,12 +413,23 @@ void NoteSession::checkOutsideChange()
     const std::string path = notePath(m_heldNode);
     watchNote(path);
     // The same file, size and time: nothing to read.
-    if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && m_heldFile.sameStatus(st))
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && m_heldFile.sameStatus(st))
         return;
-    const NoteFingerprint disk = noteFingerprint(path);
+    // A file that keeps changing is read once a second, not at every write.
+    if (m_lastOutsideRead.isValid() && m_lastOutsideRead.elapsed() < outsideReadIntervalMs) {
+        if (!m_outsideTimer->isActive())
+            m_outsideTimer->start(int(outsideReadIntervalMs - m_lastOutsideRead.elapsed()));
+        return;
+    }
+    m_outsideTimer->stop();
     // An edited note is asked about at its next save; a removed file leaves
-    // the text in the editor.
-    if (!disk.exists || disk.sameContent(m_heldFile) || heldNoteEdited())
+    // the text in the editor. Unedited, the check costs no look at the text.
+    if (heldNoteEdited())
+        return;
+    m_lastOutsideRead.start();
+    ++m_outsideReads;
+    if (S_ISREG(st.st_mode) && followGrowth(path, st))
         return;
     NoteText note;
     try {
@@ -430,6 +441,11 @@ void NoteSession::checkOutsideChange()
     } catch (const std::bad_alloc&) {
         return; // no room for the new text: the text shown stays
     }
+    ++m_wholeOutsideReads;
+    if (note.fingerprint.sameContent(m_heldFile)) {
+        m_heldFile = note.fingerprint; // the same bytes, newly stamped
+        return;
+    }
     const int caret = m_editor->textCursor().position();
     const int scroll = m_editor->verticalScrollBar()->value();
     showNote(note);
@@ -437,6 +453,75 @@ void NoteSession::checkOutsideChange()
     c.setPosition(std::min(caret, m_editor->document()->characterCount() - 1));
     m_editor->setTextCursor(c);
     m_editor->verticalScrollBar()->setValue(scroll);
+}
+
+bool NoteSession::followGrowth(const std::string& path, const struct stat& st)
+{
+    // Only the same file, grown, of a note read as UTF-8: the added bytes
+    // then decode alone as they would with the rest.
+    if (m_noteIsCp1252 || m_noteIsUtf16 || !m_heldFile.exists || uint64_t(st.st_dev) != m_heldFile.device
+        || uint64_t(st.st_ino) != m_heldFile.inode || int64_t(st.st_size) <= m_heldFile.size)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd == -1)
+        return false;
+    struct stat now {};
+    // From the start of the last block of the old bytes (at least their last
+    // byte, for a CR there) to the end.
+    const int64_t blockStart = lastBlockStart(m_heldFile);
+    const int64_t from = m_heldFile.size > 0 ? std::min(blockStart, m_heldFile.size - 1) : 0;
+    std::string bytes;
+    bool read = ::fstat(fd, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino
+                && int64_t(now.st_size) > m_heldFile.size;
+    if (read) {
+        bytes.resize(size_t(int64_t(now.st_size) - from));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(from + int64_t(done)));
+            if (n == -1 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        bytes.resize(done);
+        read = int64_t(done) > m_heldFile.size - from;
+    }
+    ::close(fd);
+    if (!read)
+        return false;
+    const size_t oldPart = size_t(m_heldFile.size - from);
+    std::string added = bytes.substr(oldPart);
+    // A character cut at the end waits for its other bytes.
+    size_t cut = 0;
+    for (size_t i = added.size(); i > 0 && added.size() - i < 4; --i) {
+        const auto c = static_cast<unsigned char>(added[i - 1]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for its lead
+        const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (added.size() - (i - 1) < need)
+            cut = added.size() - (i - 1);
+        break;
+    }
+    added.resize(added.size() - cut);
+    if (!isValidUtf8(added))
+        return false; // the whole file is no longer UTF-8: a load decides
+    if (added.empty())
+        return true;
+    FileFingerprint grown = m_heldFile;
+    if (!extendFingerprint(grown, now, std::string_view(bytes).substr(size_t(blockStart - from), oldPart - size_t(blockStart - from) + added.size())))
+        return false; // the old bytes changed too
+    const NoteText tail = decodeNote(added);
+    // A CR that ended the old bytes and an LF that begins the new are one line end.
+    const bool joinsCr = oldPart > 0 && bytes[oldPart - 1] == '\r' && added.front() == '\n';
+    if (!appendNoteText(m_editor, tail, m_lineEnd, joinsCr))
+        return false;
+    // The editor holds the file's bytes again, unedited.
+    m_heldFile = grown;
+    m_heldDigest = grown;
+    m_heldRevision = m_editor->document()->revision();
+    m_editor->document()->setModified(false);
+    return true;
 }
 
 bool NoteSession::saveCurrentNote()

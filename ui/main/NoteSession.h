@@ -8,6 +8,7 @@
 #include "core/storage/NoteFile.h"
 #include "core/storage/TreeStore.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <optional>
@@ -18,6 +19,8 @@ class FileWatch;
 class NotebookSync;
 class QLabel;
 class QPlainTextEdit;
+class QTimer;
+struct stat;
 class QTreeWidgetItem;
 class QWidget;
 class NoteFileError;
@@ -66,7 +69,7 @@ public:
     // Writes rows as the tree file, as they are (a delete writes the tree
     // without the notes it removes before their files go). A failure is
     // returned as its message.
-    std::optional<std::string> saveTreeRows(const std::vector<TreeRow>& rows);
+    std::optional<std::string> saveTreeRows(std::vector<TreeRow> rows);
     // Writes the tree file, unless it already holds this tree; a tree another
     // program put there since is merged in first. Throws RecordFileError.
     void writeTree();
@@ -99,9 +102,16 @@ public:
     // The held node leaves the tree without its text being saved: another
     // program removed it and its file, and the text was not changed here.
     void dropHeldNode() { m_heldNode = nullptr; }
-    // The held note's file on disk is checked now, as its watch does: an
-    // unedited note follows a change made by another program.
+    // The held note's file on disk is checked, as its watch does: an unedited
+    // note follows a change made by another program, at most once a second
+    // (a file that keeps changing is read again after the second is over);
+    // bytes only added at its end are read alone and added to the editor.
     void checkOutsideChange();
+    // How often outside changes made the held note be read again, and how
+    // often of those it was read whole.
+    int outsideReads() const { return m_outsideReads; }
+    int wholeOutsideReads() const { return m_wholeOutsideReads; }
+    static constexpr int outsideReadIntervalMs = 1000;
     // Saves the note in the editor into the selected node's file. False when
     // the save failed; the error has been shown.
     bool saveCurrentNote();
@@ -142,6 +152,9 @@ private:
     void watchNote(const std::string& path);
     void watchNotebook();
     void fileChanged(const std::string& path, const std::string& name);
+    // Adds what was added at the end of the held note's file, whose status
+    // is st; false when it cannot be told as such (a full read decides).
+    bool followGrowth(const std::string& path, const struct stat& st);
     // Asks whether Quillet's text or the file's stays; true for Quillet's.
     bool askKeepQuilletText(const std::string& path);
     // A note edited here whose file another program changed too: the text
@@ -178,6 +191,10 @@ private:
     FileWatch* m_watch;             // the notebook folder, its notes folder and the held note's file
     std::string m_watchedPath;      // the held note's file that is watched
     bool m_asking = false;          // the question about an outside change is open
+    QTimer* m_outsideTimer;         // a change that came within a second of the last read
+    QElapsedTimer m_lastOutsideRead;
+    int m_outsideReads = 0;
+    int m_wholeOutsideReads = 0;
     bool m_treeNeedsBackup = false; // the tree file was not read whole: keep its bytes before replacing it
     TreeStore m_treeStore;
     NotebookSync* m_sync = nullptr;

@@ -63,13 +63,9 @@ void NotebookSync::noteFilesChanged(const std::string& name)
             return; // a file being written aside, by Quillet or a sync tool
         // Only a file that came and no node names, or one a node is kept for
         // that went, asks for work.
-        if (!m_forFile.count(name)) {
-            if (!pathExists(m_session->locations().textFilesPath + name))
-                return;
-            for (const NoteNode* n : m_tree->nodesInOrder())
-                if (n->record.fileName == name)
-                    return;
-        }
+        if (!m_forFile.count(name)
+            && (m_tree->nodesNaming(name) > 0 || !pathExists(m_session->locations().textFilesPath + name)))
+            return;
     }
     m_notesDue = true;
     schedule();
@@ -139,7 +135,7 @@ NotebookSync::DiskTree NotebookSync::takeDiskTree()
     const std::string textFiles = m_session->locations().textFilesPath;
     const TreeMergeResult merged = mergeTrees(
         store.base(), ours, disk.rows, [&](const std::string& name) { return pathExists(textFiles + name); },
-        [this](const std::string& name) { return m_namesHeld.count(name) > 0; });
+        [this](const std::string& name) { return m_namesHeld.find(name) != nullptr; });
     std::vector<std::string> keptForFile;
     for (const std::string& name : merged.keptForFile) {
         if (name == typedInto)
@@ -169,8 +165,12 @@ void NotebookSync::noteNamesHeld()
     if (store.generation() == m_namesGeneration)
         return;
     m_namesGeneration = store.generation();
-    for (const TreeRow& r : store.base())
-        m_namesHeld.insert(r.fileName);
+    for (const TreeRow& r : store.base()) {
+        if (m_namesHeld.find(r.fileName))
+            continue;
+        m_heldNames.push_back(r.fileName);
+        m_namesHeld.insert(m_heldNames.back(), 0);
+    }
 }
 
 void NotebookSync::watchForFiles(const std::vector<std::string>& names)
@@ -249,11 +249,8 @@ void NotebookSync::findNotes()
 {
     if (m_session->readOnly() || m_working)
         return;
-    std::unordered_set<std::string> named;
-    for (const NoteNode* n : m_tree->nodesInOrder())
-        named.insert(n->record.fileName);
     const std::vector<std::string> found = unnamedNoteFiles(
-        m_session->locations().textFilesPath, [&](const std::string& name) { return named.count(name) > 0; });
+        m_session->locations().textFilesPath, [this](const std::string& name) { return m_tree->nodesNaming(name) > 0; });
     if (found.empty())
         return;
     NoteNode* folder = nullptr;

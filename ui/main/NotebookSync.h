@@ -13,12 +13,14 @@
 // Changes are taken once the folders have been quiet for a moment, and never
 // while a caption is edited, a node is dragged or a box is open.
 #pragma once
+#include "core/tree/NameTable.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <deque>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class QTimer;
@@ -95,6 +97,7 @@ private:
     // Every file name a tree held as read or written in this run: a tree
     // from elsewhere that names one of them without its file names a note
     // removed or renamed here since.
-    std::unordered_set<std::string> m_namesHeld;
+    NameTable m_namesHeld;               // over m_heldNames
+    std::deque<std::string> m_heldNames; // in place while the table points at them
     unsigned m_namesGeneration = ~0u;
 };

@@ -2,6 +2,7 @@
 
 #include "core/platform/Encoding.h"
 #include "core/platform/FileSystem.h"
+#include "core/platform/TerminationSignals.h"
 #include "core/platform/Trash.h"
 #include "core/storage/NoteFile.h"
 #include "core/storage/RecordFile.h"
@@ -13,6 +14,7 @@
 #include "ui/main/NotebookSync.h"
 #include "ui/WindowHelpers.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -27,21 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The node and its descendants, in pre-order.
-std::vector<NoteNode*> subtreeOf(NoteNode* root)
-{
-    std::vector<NoteNode*> out;
-    std::vector<QTreeWidgetItem*> stack{root};
-    while (!stack.empty()) {
-        QTreeWidgetItem* it = stack.back();
-        stack.pop_back();
-        out.push_back(NoteTree::nodeOf(it));
-        for (int i = it->childCount() - 1; i >= 0; --i)
-            stack.push_back(it->child(i));
-    }
-    return out;
-}
 
 // Detaches a node with its subtree from the tree; the caller owns it then.
 QTreeWidgetItem* takeNode(NoteTree* tree, NoteNode* node)
@@ -129,11 +116,11 @@ void TreeCommands::captionEdited(NoteNode* node, const QString& text)
     const bool shared = m_session->fileNameHeldByOtherNode(oldName, node);
     try {
         renameNoteFile(textFiles, oldName, newName, shared, shared, [&] {
-            node->record.fileName = newName;
+            node->setFileName(newName);
             try {
                 m_session->writeTree();
             } catch (...) {
-                node->record.fileName = oldName;
+                node->setFileName(oldName);
                 throw;
             }
         });
@@ -178,50 +165,66 @@ enum class FileFate {
 
 void TreeCommands::removeNode(NoteNode* node)
 {
-    const std::vector<NoteNode*> subtree = subtreeOf(node); // pre-order
-    const std::unordered_set<const NoteNode*> inSubtree(subtree.begin(), subtree.end());
+    // The tree file stops naming the notes before their files go, so a crash
+    // in between never leaves it naming a note that a later start would make
+    // again as an empty file. A merge of another program's tree may change
+    // the tree, so the subtree is taken after it.
+    if (NotebookSync* sync = m_session->sync())
+        sync->takeDiskTree();
+    if (m_tree->selected() != node)
+        return; // the tree merged in has no such note any more
+    const std::vector<NoteNode*> subtree = m_tree->subtreeInOrder(node); // pre-order
     std::unordered_map<const NoteNode*, FileFate> fate;
+    fate.reserve(subtree.size());
     const auto childStays = [&fate](const NoteNode* n) {
         for (int i = 0; i < n->childCount(); ++i)
             if (fate[NoteTree::nodeOf(n->child(i))] != FileFate::Gone)
                 return true;
         return false;
     };
+    m_session->saveTreeRows(m_tree->rowsWithout({node}));
 
-    // The tree file stops naming the notes before their files go, so a crash
-    // in between never leaves it naming a note that a later start would make
-    // again as an empty file.
-    if (NotebookSync* sync = m_session->sync())
-        sync->takeDiskTree();
-    std::vector<TreeRow> remaining;
-    std::unordered_set<std::string> namedElsewhere;
-    {
-        const std::vector<NoteNode*> all = m_tree->nodesInOrder();
-        for (const NoteNode* n : all)
-            if (!inSubtree.count(n))
-                namedElsewhere.insert(n->record.fileName);
-        const std::vector<TreeRow> rows = m_tree->rows();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (!inSubtree.count(all[i]))
-                remaining.push_back(rows[i]);
-    }
-    m_session->saveTreeRows(remaining);
+    // A file a node outside the subtree also names holds that node's text and
+    // stays. The tree counts every name it holds; only a name held more than
+    // once needs the subtree's own count.
+    std::unordered_map<std::string, int> sharedInSubtree;
+    if (m_tree->anyFileNameShared())
+        for (const NoteNode* n : subtree)
+            if (m_tree->nodesNaming(n->record.fileName) > 1)
+                ++sharedInSubtree[n->record.fileName];
+    const auto namedElsewhere = [&](const std::string& name) {
+        const auto it = sharedInSubtree.find(name);
+        return it != sharedInSubtree.end() && m_tree->nodesNaming(name) > it->second;
+    };
 
     // Children before their parents: a node stays when a child of it does.
+    // The folder of the notes and the trash are looked into once, and synced
+    // once at the end.
+    FolderEntries notes(m_session->locations().textFilesPath);
+    notes.expectLookups(subtree.size());
+    TrashMover trash;
+    // A termination signal stops the removal between two files: what has not
+    // gone yet stays in the tree, and the program ends the ordinary way.
+    bool stopped = false;
     std::vector<std::string> problems;
     std::vector<const NoteNode*> waiting;
+    std::unordered_set<const NoteNode*> waitingForWord;
     const auto removeFile = [&](const NoteNode* n, bool forGood) {
         // A file a remaining node also names holds that node's text and stays.
-        const std::string path = m_session->notePath(n);
-        if (namedElsewhere.count(n->record.fileName) || !pathExists(path))
+        if (namedElsewhere(n->record.fileName) || !notes.entryExists(n->record.fileName))
             return FileFate::Gone;
+        if (stopped || terminationRequested()) {
+            stopped = true;
+            return FileFate::Stays;
+        }
+        const std::string path = m_session->notePath(n);
         if (forGood) {
             if (::unlink(path.c_str()) == 0)
                 return FileFate::Gone;
             problems.push_back(userMessage(tr("Cannot delete file %1: %2."), {path, std::strerror(errno)}));
             return FileFate::Stays;
         }
-        const TrashResult trashed = moveToTrash(path);
+        const TrashResult trashed = trash.move(path);
         switch (trashed.outcome) {
         case TrashOutcome::Trashed:
             return FileFate::Gone;
@@ -233,6 +236,7 @@ void TreeCommands::removeNode(NoteNode* node)
         problems.push_back(userMessage(tr("Cannot delete file %1: %2."), {path, std::strerror(trashed.error)}));
         return FileFate::Stays;
     };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         NoteNode* n = *it;
         if (childStays(n)) {
@@ -240,13 +244,17 @@ void TreeCommands::removeNode(NoteNode* node)
             continue;
         }
         fate[n] = removeFile(n, false);
-        if (fate[n] == FileFate::Waiting)
+        if (fate[n] == FileFate::Waiting) {
             waiting.push_back(n);
+            waitingForWord.insert(n);
+        }
     }
+
+    QApplication::restoreOverrideCursor();
 
     // Nothing is deleted for good without the user's word.
     bool forGood = false;
-    if (!waiting.empty()) {
+    if (!waiting.empty() && !stopped) {
         QuestionBox box(m_window);
         box.m_host = m_window;
         box.setWindowTitle(tr("Quillet - Delete"));
@@ -266,8 +274,7 @@ void TreeCommands::removeNode(NoteNode* node)
             continue;
         }
         // A parent waited for its children; its own file may have a trash.
-        FileFate f = std::find(waiting.begin(), waiting.end(), n) == waiting.end() ? removeFile(n, false)
-                                                                                   : FileFate::Waiting;
+        FileFate f = waitingForWord.count(n) ? FileFate::Waiting : removeFile(n, false);
         if (f == FileFate::Waiting)
             f = forGood ? removeFile(n, true) : FileFate::Stays;
         fate[n] = f;
@@ -286,11 +293,10 @@ void TreeCommands::removeNode(NoteNode* node)
     std::vector<NoteNode*> tops;
     for (NoteNode* n : gone) {
         const auto* parent = NoteTree::nodeOf(n->parent());
-        if (!parent || !inSubtree.count(parent) || fate[parent] != FileFate::Gone)
+        if (n == node || fate[parent] != FileFate::Gone)
             tops.push_back(n);
     }
-    for (NoteNode* n : tops)
-        const DetachedNode taken(takeNode(m_tree, n));
+    takeNodes(tops);
     if (gone.size() != subtree.size())
         m_session->saveTree();
     if (!problems.empty()) {
@@ -298,6 +304,30 @@ void TreeCommands::removeNode(NoteNode* node)
         for (const std::string& p : problems)
             text += p + "\n";
         showErrorBox(m_window, bytesToScreen(text) + tr("\nTheir notes stay in the tree."));
+    }
+}
+
+void TreeCommands::takeNodes(const std::vector<NoteNode*>& nodes)
+{
+    // A node that stays while many children of its go gives them up together:
+    // taken one by one, each would first be looked for among its siblings.
+    std::unordered_map<QTreeWidgetItem*, std::unordered_set<QTreeWidgetItem*>> byParent;
+    for (NoteNode* n : nodes) {
+        if (QTreeWidgetItem* parent = n->parent())
+            byParent[parent].insert(n);
+        else
+            const DetachedNode taken(takeNode(m_tree, n));
+    }
+    for (auto& [parent, children] : byParent) {
+        std::vector<DetachedNode> taken;
+        if (int(children.size()) == parent->childCount()) {
+            for (QTreeWidgetItem* child : parent->takeChildren())
+                taken.emplace_back(child);
+            continue;
+        }
+        for (int i = parent->childCount() - 1; i >= 0; --i)
+            if (children.count(parent->child(i)))
+                taken.emplace_back(parent->takeChild(i));
     }
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <QObject>
 
+#include <vector>
+
 class QTimer;
 class QWidget;
 class NoteNode;
@@ -34,6 +36,8 @@ public:
 private:
     void captionEdited(NoteNode* node, const QString& text);
     void removeNode(NoteNode* node);
+    // Takes the nodes (none inside another's subtree) out of the tree and deletes them.
+    void takeNodes(const std::vector<NoteNode*>& nodes);
 
     QWidget* m_window;
     NoteTree* m_tree;
