@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Handles events until holds() or timeoutMs have passed; whether it holds.
 // Used as EXPECT_TRUE(waitUntil(...)): Qt's QTRY_ macros only return from
@@ -25,6 +26,28 @@ bool waitUntil(Holds holds, int timeoutMs = 5000)
     }
     return true;
 }
+
+// Places in a long line's text and in the editor that holds it in blocks,
+// given the note places of its joints (ascending): the editor has one place
+// more at each joint before a place, the k-th joint (from 0) being the
+// editor's place joint + k, between two blocks.
+struct JointPlaces {
+    std::vector<int> joints;
+    int editorPlace(int notePlace) const
+    {
+        int at = notePlace;
+        for (const int j : joints)
+            at += notePlace >= j ? 1 : 0;
+        return at;
+    }
+    int notePlace(int editorPlace) const
+    {
+        int at = editorPlace;
+        for (size_t k = 0; k < joints.size(); ++k)
+            at -= editorPlace > joints[k] + int(k) ? 1 : 0;
+        return at;
+    }
+};
 
 // Runs Act on the next modal window that opens (polling for up to 5 s).
 inline void onNextModal(std::function<void(QWidget*)> act)

@@ -592,19 +592,9 @@ TEST_F(FindDialogTest, ALineCutIntoBlocksIsSearchedAsOneLine)
     const std::vector<int> joints = {6 + block, 6 + 2 * block, 6 + 3 * block};
 
     // Places in the editor and in the note: the editor's has one more for each joint before it.
-    auto editorPlace = [&](int notePlace) {
-        int at = notePlace;
-        for (const int j : joints)
-            at += notePlace >= j ? 1 : 0;
-        return at;
-    };
-    // The k-th joint (from 0) is the editor's place j + k, between the blocks.
-    auto notePlace = [&](int editorPlace) {
-        int at = editorPlace;
-        for (size_t k = 0; k < joints.size(); ++k)
-            at -= editorPlace > joints[k] + int(k) ? 1 : 0;
-        return at;
-    };
+    const JointPlaces places{joints};
+    const auto editorPlace = [&](int note) { return places.editorPlace(note); };
+    const auto notePlace = [&](int editor) { return places.notePlace(editor); };
     w->m_tree->setCurrentItem(w->m_tree->nodesInOrder()[1]);
     QCoreApplication::processEvents();
     ASSERT_EQ(w->m_editor->document()->blockCount(), 6);

@@ -413,18 +413,10 @@ TEST_F(HostileNotebookWindow, KeysMoveThroughTheJointsOfALongLineAsThroughOneLin
     QPlainTextEdit whole; // the same text held in one piece
     whole.setLineWrapMode(QPlainTextEdit::NoWrap);
     whole.setPlainText(text);
-    auto editorPlace = [&](int notePlace) {
-        int at = notePlace;
-        for (const int j : joints)
-            at += notePlace >= j ? 1 : 0;
-        return at;
-    };
-    auto notePlace = [&](int editorPlace) {
-        int at = editorPlace;
-        for (size_t k = 0; k < joints.size(); ++k)
-            at -= editorPlace > joints[k] + int(k) ? 1 : 0;
-        return at;
-    };
+    // Places in the editor and in the note: the editor's has one more for each joint before it.
+    const JointPlaces places{joints};
+    const auto editorPlace = [&](int note) { return places.editorPlace(note); };
+    const auto notePlace = [&](int editor) { return places.notePlace(editor); };
     const struct {
         const char* name;
         Qt::Key key;

@@ -491,19 +491,19 @@ bool NoteSession::followGrowth(const std::string& path, const struct stat& st)
     if (!read)
         return false;
     const size_t oldPart = size_t(m_heldFile.size - from);
-    std::string added = bytes.substr(oldPart);
+    const std::string_view newBytes = std::string_view(bytes).substr(oldPart);
     // A character cut at the end waits for its other bytes.
     size_t cut = 0;
-    for (size_t i = added.size(); i > 0 && added.size() - i < 4; --i) {
-        const auto c = static_cast<unsigned char>(added[i - 1]);
+    for (size_t i = newBytes.size(); i > 0 && newBytes.size() - i < 4; --i) {
+        const auto c = static_cast<unsigned char>(newBytes[i - 1]);
         if ((c & 0xC0) == 0x80)
             continue; // a continuation byte: look further back for its lead
         const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (added.size() - (i - 1) < need)
-            cut = added.size() - (i - 1);
+        if (newBytes.size() - (i - 1) < need)
+            cut = newBytes.size() - (i - 1);
         break;
     }
-    added.resize(added.size() - cut);
+    const std::string added(newBytes.substr(0, newBytes.size() - cut));
     if (!isValidUtf8(added))
         return false; // the whole file is no longer UTF-8: a load decides
     if (added.empty())
