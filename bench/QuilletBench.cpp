@@ -348,6 +348,7 @@ struct LargeTree {
 // Delete of the first top-level node with its subtree, answered Yes.
 void BM_DeleteSubtree(benchmark::State& state)
 {
+    qint64 maxGap = 0;
     for (auto _ : state) {
         state.PauseTiming();
         LargeTree book(state.range(0), state.range(1), state.range(2) != 0);
@@ -357,15 +358,26 @@ void BM_DeleteSubtree(benchmark::State& state)
             if (auto* box = qobject_cast<QuestionBox*>(m))
                 box->done(1);
         });
+        // The longest time the window goes without handling events, seen by
+        // a 10 ms timer.
+        QElapsedTimer since;
+        QTimer tick;
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [&] { maxGap = std::max(maxGap, since.restart()); });
+        tick.start();
+        since.start();
         state.ResumeTiming();
         book.w->treeCommands()->deleteNote();
         QCoreApplication::processEvents();
         state.PauseTiming();
+        maxGap = std::max(maxGap, since.elapsed());
+        tick.stop();
         if (book.w->m_tree->topLevelItemCount() != 1)
             state.SkipWithError("the subtree was not deleted");
         book.w.reset();
         state.ResumeTiming();
     }
+    state.counters["max_gap_ms"] = double(maxGap);
 }
 // The files go to the trash one by one, at the file system's pace; without
 // files the figure is the tree's own work. (A million note files are left out:

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QEvent;
 class QWidget;
 
 // The caption of the program's windows and of its error box.
@@ -101,3 +102,9 @@ QIcon programIcon();
 // substitute ("Courier New", "MS Sans Serif") is not in the dialog's list, so
 // it opens on the face that really draws the text.
 QFont fontForDialog(const QFont& font);
+
+// Whether e is the user's input (keys, the pointer, touch, a drop), or a close
+// from the window system (a close box clicked, Alt+F4): what work that keeps
+// the program's windows in use while it runs must keep from them. A close the
+// program itself makes (a box closing) is neither.
+bool isUserInputOrOutsideClose(const QEvent* e);

@@ -14,7 +14,9 @@
 #include "ui/controls/GlyphButton.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/QuestionBox.h"
+#include "ui/main/LongCommand.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NotebookSync.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -520,6 +523,45 @@ TEST_F(TreeDelete, AFileAnotherNoteStillNamesIsKept)
     EXPECT_EQ(w->m_editor->toPlainText(), QStringLiteral("shared"));
     remove([](QuestionBox* d) { click(d, "yesButton"); });
     EXPECT_FALSE(hasNote("Shared.txt"));
+}
+
+// While a Delete works through its files the window is served, but nothing
+// may touch the tree it is taking apart: a click, and the note another program
+// put there (which would be added to the tree, and the tree file written with
+// the notes being deleted in it again), wait until it is over.
+TEST_F(TreeDelete, WhileALongDeleteRunsTheWindowIsServedAndNothingElseTouchesTheTree)
+{
+    const QScopedValueRollback everyStep(LongCommand::servedEveryMs, 0);
+    int served = 0;
+    bool clickedAway = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!QApplication::overrideCursor())
+            return; // not yet at the files, or already past them
+        if (++served > 1)
+            return;
+        EXPECT_EQ(captions().size(), 5u);
+        dir.write("Text Files/Outside.txt", "from elsewhere");
+        w->notebookSync()->noteFilesChanged();
+        w->notebookSync()->settleNow();
+        EXPECT_EQ(captions().size(), 5u);
+        QTest::mouseClick(w->m_tree->viewport(), Qt::LeftButton, {}, w->m_tree->visualItemRect(node(4)).center());
+        clickedAway = w->m_tree->selected() != node(0);
+    });
+    during.start();
+    remove([](QuestionBox* d) { click(d, "yesButton"); });
+    during.stop();
+    EXPECT_GE(served, 2); // once for each file at least, with the first doing the checks
+    EXPECT_FALSE(clickedAway);
+    EXPECT_EQ(captions(), std::vector<std::string>{"Misc"});
+    EXPECT_EQ(treeFileCaptions(), std::vector<std::string>{"Misc"});
+    // The other program's note comes in once the Delete is over.
+    EXPECT_TRUE(waitUntil([&] { return w->m_tree->nodesNaming("Outside.txt") == 1; }));
+    EXPECT_EQ(captions().size(), 3u); // Misc, and the found note in its folder
+    EXPECT_EQ(treeFileCaptions().size(), 3u);
+    EXPECT_EQ(noteFiles(), (std::set<std::string>{"Misc.txt", "Outside.txt"}));
+    EXPECT_EQ(note("Outside.txt"), "from elsewhere");
 }
 
 // Deleted notes go to the desktop's trash (the tests' own, see UiMain.cpp),

@@ -13,50 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isInput(QEvent::Type t)
-{
-    switch (t) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::InputMethod:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isInput(const QEvent* e)
-{
-    // A close box clicked mid-job would destroy windows the job still uses;
-    // a close the program itself makes (a box closing) is no input.
-    return isInput(e->type()) || (e->type() == QEvent::Close && e->spontaneous());
-}
-
-} // namespace
 
 PrintProgressDialog::PrintProgressDialog(QWidget* owner) : QDialog(owner)
 {
@@ -150,9 +106,10 @@ bool PrintProgressDialog::isOnCancel(QObject* receiver, const QPointF& globalPos
 
 bool PrintProgressDialog::eventFilter(QObject* watched, QEvent* e)
 {
+    // A close box clicked mid-job would destroy windows the job still uses.
     // A box that comes up mid-job (a failed autosave) must still be
     // answerable; Qt's modality keeps everything else from the user then.
-    if (!m_watching || !isInput(e) || QApplication::activeModalWidget())
+    if (!m_watching || !isUserInputOrOutsideClose(e) || QApplication::activeModalWidget())
         return QDialog::eventFilter(watched, e);
     if (e->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(e);

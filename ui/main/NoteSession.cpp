@@ -30,6 +30,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -408,6 +409,10 @@ bool NoteSession::heldNoteEdited() const
 
 void NoteSession::checkOutsideChange()
 {
+    if (m_longCommands > 0) {
+        m_outsideCheckDue = true;
+        return;
+    }
     if (m_asking || m_switching || !m_heldNode || m_tree->selected() != m_heldNode)
         return;
     const std::string path = notePath(m_heldNode);
@@ -543,8 +548,29 @@ bool NoteSession::saveCurrentNote()
 
 void NoteSession::autosave()
 {
+    if (m_longCommands > 0) {
+        m_autosaveDue = true;
+        return;
+    }
     if (m_tree->selected() && m_editor->document()->isModified())
         saveCurrentNote();
+}
+
+void NoteSession::beginLongCommand()
+{
+    ++m_longCommands;
+}
+
+void NoteSession::endLongCommand()
+{
+    if (m_longCommands == 0 || --m_longCommands > 0)
+        return;
+    // What waited runs once the command is back in the event loop, on the
+    // tree as the command left it.
+    if (std::exchange(m_autosaveDue, false))
+        QTimer::singleShot(0, this, &NoteSession::autosave);
+    if (std::exchange(m_outsideCheckDue, false))
+        QTimer::singleShot(0, this, &NoteSession::checkOutsideChange);
 }
 
 bool NoteSession::saveAtClose()

@@ -121,6 +121,13 @@ public:
     void rescueAfterAllocationFailure(const std::string& path);
     // The ten-minute save: only a changed note is written.
     void autosave();
+    // A command that keeps the window served while it works on the tree and
+    // its files (a Delete of many notes) runs between these: meanwhile the
+    // autosave, the outside-change check of the held note and the merges of
+    // other programs' changes wait, and run once it is over. They nest.
+    void beginLongCommand();
+    void endLongCommand();
+    bool longCommandRunning() const { return m_longCommands > 0; }
     // At a close that may not be refused: the held note is saved when it is
     // still the selected one. When that fails its text goes to a rescue file,
     // what happened is written on stderr (nobody may be there to answer a box),
@@ -191,6 +198,9 @@ private:
     FileWatch* m_watch;             // the notebook folder, its notes folder and the held note's file
     std::string m_watchedPath;      // the held note's file that is watched
     bool m_asking = false;          // the question about an outside change is open
+    int m_longCommands = 0;         // long commands running (beginLongCommand)
+    bool m_autosaveDue = false;     // an autosave came while one ran
+    bool m_outsideCheckDue = false; // and an outside-change check
     QTimer* m_outsideTimer;         // a change that came within a second of the last read
     QElapsedTimer m_lastOutsideRead;
     int m_outsideReads = 0;

@@ -39,7 +39,7 @@ void NotebookSync::startUp()
 
 bool NotebookSync::busy() const
 {
-    return m_working || m_tree->isEditing() || m_tree->dragging() || m_tree->tracking()
+    return m_working || m_session->longCommandRunning() || m_tree->isEditing() || m_tree->dragging() || m_tree->tracking()
            || QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 

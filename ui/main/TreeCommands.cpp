@@ -10,6 +10,7 @@
 #include "core/tree/TreeDrop.h"
 #include "ui/controls/NoteTree.h"
 #include "ui/dialogs/QuestionBox.h"
+#include "ui/main/LongCommand.h"
 #include "ui/main/NoteSession.h"
 #include "ui/main/NotebookSync.h"
 #include "ui/WindowHelpers.h"
@@ -237,19 +238,23 @@ void TreeCommands::removeNode(NoteNode* node)
         return FileFate::Stays;
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        NoteNode* n = *it;
-        if (childStays(n)) {
-            fate[n] = FileFate::Waiting; // decided with its children's files
-            continue;
-        }
-        fate[n] = removeFile(n, false);
-        if (fate[n] == FileFate::Waiting) {
-            waiting.push_back(n);
-            waitingForWord.insert(n);
+    {
+        // Tens of thousands of files take a while: the window stays served.
+        LongCommand served(m_session);
+        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+            NoteNode* n = *it;
+            if (childStays(n)) {
+                fate[n] = FileFate::Waiting; // decided with its children's files
+                continue;
+            }
+            fate[n] = removeFile(n, false);
+            if (fate[n] == FileFate::Waiting) {
+                waiting.push_back(n);
+                waitingForWord.insert(n);
+            }
+            served.serve();
         }
     }
-
     QApplication::restoreOverrideCursor();
 
     // Nothing is deleted for good without the user's word.
@@ -265,19 +270,23 @@ void TreeCommands::removeNode(NoteNode* node)
                       .arg(bytesToScreen(node->caption())));
         forGood = box.exec() == 1 && !m_session->closing();
     }
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        NoteNode* n = *it;
-        if (fate[n] != FileFate::Waiting)
-            continue;
-        if (childStays(n)) {
-            fate[n] = FileFate::Stays;
-            continue;
+    {
+        LongCommand served(m_session);
+        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+            NoteNode* n = *it;
+            if (fate[n] != FileFate::Waiting)
+                continue;
+            if (childStays(n)) {
+                fate[n] = FileFate::Stays;
+                continue;
+            }
+            // A parent waited for its children; its own file may have a trash.
+            FileFate f = waitingForWord.count(n) ? FileFate::Waiting : removeFile(n, false);
+            if (f == FileFate::Waiting)
+                f = forGood ? removeFile(n, true) : FileFate::Stays;
+            fate[n] = f;
+            served.serve();
         }
-        // A parent waited for its children; its own file may have a trash.
-        FileFate f = waitingForWord.count(n) ? FileFate::Waiting : removeFile(n, false);
-        if (f == FileFate::Waiting)
-            f = forGood ? removeFile(n, true) : FileFate::Stays;
-        fate[n] = f;
     }
 
     // The nodes whose files went leave the tree; one that stays keeps the

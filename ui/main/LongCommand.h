@@ -1,0 +1,34 @@
+// A command that works for long without returning to the event loop (a
+// Delete of tens of thousands of notes) keeps the window served: it is
+// painted again when uncovered and answers the window system, but nothing
+// else happens meanwhile. The user's input and closes from outside are
+// swallowed, the autosave, the held note's outside-change check and the
+// merges of other programs' changes wait until the command is over, and so
+// does a termination signal: the command asks terminationRequested() between
+// its steps and stops, and the program then ends the ordinary way.
+#pragma once
+#include <QElapsedTimer>
+#include <QObject>
+
+class NoteSession;
+
+class LongCommand : public QObject {
+public:
+    explicit LongCommand(NoteSession* session);
+    ~LongCommand() override;
+    LongCommand(const LongCommand&) = delete;
+    LongCommand& operator=(const LongCommand&) = delete;
+
+    // Handles the pending events when the last time is servedEveryMs ago;
+    // cheap enough to call between any two steps.
+    void serve();
+    // How often the events are handled; the tests make it every call.
+    static inline int servedEveryMs = 50;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    NoteSession* m_session;
+    QElapsedTimer m_sinceServed;
+};
