@@ -3,13 +3,21 @@
 // window, and Delete, which asks about the note only while the tree has the
 // focus and deletes a character in the text. And the text's own keys with
 // what they write: Shift+Enter, and a cut and paste of a no-break space and
-// a line separator within one Quillet and into another.
+// a line separator within one Quillet and into another. And Alt+F4 while a
+// Delete of many notes runs.
 #include "desktop/Desktop.h"
 
 #include "core/storage/DataLocations.h"
 #include "core/storage/TreeFile.h"
 
 #include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +120,56 @@ TEST_F(DesktopKeys, ShiftEnterAndTheClipboardWriteTheNotesOwnBytes)
     run->key(QStringLiteral("ctrl+v ctrl+s"));
     EXPECT_TRUE(waitUntil([&] { return run->dir.read("Text Files/A.txt") == typed; })) << run->dir.read("Text Files/A.txt");
     EXPECT_TRUE(run->close());
+}
+
+// Alt+F4 while a Delete of many notes moves their files to the trash ends the
+// program once the Delete is over, the window manager's close taken as the
+// user gave it: every note of the Delete in the trash, the tree naming only
+// the note that stays.
+TEST_F(DesktopKeys, AltF4DuringALongDeleteEndsTheProgramOnceItIsOver)
+{
+    run.emplace(desktop);
+    constexpr int notes = 30000;
+    std::vector<TreeRow> rows{{0, "Gone", "Gone.txt"}};
+    for (int i = 1; i < notes; ++i)
+        rows.push_back({1, "Gone " + std::to_string(i), "Gone " + std::to_string(i) + ".txt"});
+    rows.push_back({0, "Kept", "Kept.txt"});
+    writeTreeFile(locationsFor(run->dir.path()).treePath, rows);
+    for (const TreeRow& r : rows)
+        run->dir.write("Text Files/" + r.fileName, r.caption);
+    const std::string trash = desktop.home() + ".local/share/Trash/files";
+    const auto trashed = [&trash] {
+        std::error_code e;
+        std::filesystem::directory_iterator it(trash, e);
+        return e ? 0 : int(std::distance(it, std::filesystem::directory_iterator()));
+    };
+    ASSERT_TRUE(run->start());
+
+    run->click(run->inClient({40, 300})); // the tree's empty space: the focus, "Gone" stays selected
+    run->key(QStringLiteral("Delete"));
+    auto question = run->waitForWindow(QStringLiteral("Delete"));
+    ASSERT_TRUE(question);
+    run->activate(question->id);
+    run->key(QStringLiteral("Tab Return")); // Yes
+    ASSERT_TRUE(waitUntil([&] { return trashed() > 0; }, 30000));
+    run->key(QStringLiteral("alt+F4"));
+    // A second on, the Delete still runs, the window is still there, and the
+    // tree file still names only the note that stays (a close taken at once
+    // would have written the whole tree again).
+    QThread::msleep(1000);
+    EXPECT_TRUE(desktop.isMapped(run->mainWindow()));
+    EXPECT_EQ(readTreeFile(locationsFor(run->dir.path()).treePath).rows.size(), 1u);
+    EXPECT_LT(trashed(), notes) << "the Delete was over too soon to tell";
+
+    ASSERT_TRUE(run->waitForExit(180000)) << "the close was lost";
+    EXPECT_EQ(trashed(), notes);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(run->dir.file("Text Files")))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"Kept.txt"});
+    const auto tree = readTreeFile(locationsFor(run->dir.path()).treePath).rows;
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree[0].caption, "Kept");
 }
 
 } // namespace

@@ -430,6 +430,10 @@ TEST(ForcedEnd, ASignalDuringALongDeleteStopsItWithTreeAndFilesInStep)
     QTest::qWait(300);
     screen.xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Return")});
     QTest::qWait(700);
+    // Keys while the files go are not taken: none of them reaches the note
+    // in the editor, whose file stays with the tree.
+    screen.xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    screen.xdotool({QStringLiteral("type"), QStringLiteral("typed")});
 
     QElapsedTimer ending;
     ending.start();
@@ -446,6 +450,8 @@ TEST(ForcedEnd, ASignalDuringALongDeleteStopsItWithTreeAndFilesInStep)
     EXPECT_LT(trashed, notes) << "the Delete was over before the signal came";
     EXPECT_EQ(qsizetype(left.size()) + trashed, qsizetype(rows.size()));
     EXPECT_TRUE(named.count("Kept.txt"));
+    ASSERT_TRUE(named.count("Gone.txt")); // the top goes last
+    EXPECT_EQ(run.dir.read("Text Files/Gone.txt"), "Gone");
 }
 
 // A write past the file-size limit fails with an error instead of killing the

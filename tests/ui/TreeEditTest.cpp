@@ -22,11 +22,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QSpontaneKeyEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -562,6 +564,38 @@ TEST_F(TreeDelete, WhileALongDeleteRunsTheWindowIsServedAndNothingElseTouchesThe
     EXPECT_EQ(treeFileCaptions().size(), 3u);
     EXPECT_EQ(noteFiles(), (std::set<std::string>{"Misc.txt", "Outside.txt"}));
     EXPECT_EQ(note("Outside.txt"), "from elsewhere");
+}
+
+// A close from outside (the close box, Alt+F4) while a Delete's files go
+// would take the tree apart under it; it is done once the Delete is over.
+TEST_F(TreeDelete, AWindowClosedWhileALongDeleteRunsClosesOnceItIsOver)
+{
+    const QScopedValueRollback everyStep(LongCommand::servedEveryMs, 0);
+    bool closedDuring = false, asked = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!QApplication::overrideCursor())
+            return;
+        if (!asked) {
+            asked = true;
+            QCloseEvent close;
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            // Delivered as the window system's close is: spontaneous, through notify
+            // (sendEvent would mark it as the program's own).
+            qApp->notify(w->windowHandle(), &close);
+        }
+        closedDuring = closedDuring || !w->isVisible();
+    });
+    during.start();
+    remove([](QuestionBox* d) { click(d, "yesButton"); });
+    during.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(closedDuring);
+    EXPECT_TRUE(waitUntil([&] { return !w->isVisible(); }));
+    EXPECT_EQ(treeFileCaptions(), std::vector<std::string>{"Misc"});
+    EXPECT_EQ(noteFiles(), std::set<std::string>{"Misc.txt"});
+    EXPECT_EQ(note("Misc.txt"), "Misc");
 }
 
 // Deleted notes go to the desktop's trash (the tests' own, see UiMain.cpp),

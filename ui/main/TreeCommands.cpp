@@ -237,23 +237,22 @@ void TreeCommands::removeNode(NoteNode* node)
         problems.push_back(userMessage(tr("Cannot delete file %1: %2."), {path, std::strerror(trashed.error)}));
         return FileFate::Stays;
     };
+    // Tens of thousands of files take a while: the window stays served until
+    // the Delete is over.
+    LongCommand served(m_session);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    {
-        // Tens of thousands of files take a while: the window stays served.
-        LongCommand served(m_session);
-        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-            NoteNode* n = *it;
-            if (childStays(n)) {
-                fate[n] = FileFate::Waiting; // decided with its children's files
-                continue;
-            }
-            fate[n] = removeFile(n, false);
-            if (fate[n] == FileFate::Waiting) {
-                waiting.push_back(n);
-                waitingForWord.insert(n);
-            }
-            served.serve();
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        NoteNode* n = *it;
+        if (childStays(n)) {
+            fate[n] = FileFate::Waiting; // decided with its children's files
+            continue;
         }
+        fate[n] = removeFile(n, false);
+        if (fate[n] == FileFate::Waiting) {
+            waiting.push_back(n);
+            waitingForWord.insert(n);
+        }
+        served.serve();
     }
     QApplication::restoreOverrideCursor();
 
@@ -268,25 +267,23 @@ void TreeCommands::removeNode(NoteNode* node)
                 ? tr("The note \"%1\" cannot be moved to the trash. Delete it for good?").arg(bytesToScreen(node->caption()))
                 : tr("The notes of \"%1\" cannot be moved to the trash. Delete them for good?")
                       .arg(bytesToScreen(node->caption())));
+        const LongCommand::Asking asking(served);
         forGood = box.exec() == 1 && !m_session->closing();
     }
-    {
-        LongCommand served(m_session);
-        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-            NoteNode* n = *it;
-            if (fate[n] != FileFate::Waiting)
-                continue;
-            if (childStays(n)) {
-                fate[n] = FileFate::Stays;
-                continue;
-            }
-            // A parent waited for its children; its own file may have a trash.
-            FileFate f = waitingForWord.count(n) ? FileFate::Waiting : removeFile(n, false);
-            if (f == FileFate::Waiting)
-                f = forGood ? removeFile(n, true) : FileFate::Stays;
-            fate[n] = f;
-            served.serve();
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        NoteNode* n = *it;
+        if (fate[n] != FileFate::Waiting)
+            continue;
+        if (childStays(n)) {
+            fate[n] = FileFate::Stays;
+            continue;
         }
+        // A parent waited for its children; its own file may have a trash.
+        FileFate f = waitingForWord.count(n) ? FileFate::Waiting : removeFile(n, false);
+        if (f == FileFate::Waiting)
+            f = forGood ? removeFile(n, true) : FileFate::Stays;
+        fate[n] = f;
+        served.serve();
     }
 
     // The nodes whose files went leave the tree; one that stays keeps the
@@ -312,6 +309,7 @@ void TreeCommands::removeNode(NoteNode* node)
         std::string text;
         for (const std::string& p : problems)
             text += p + "\n";
+        const LongCommand::Asking asking(served);
         showErrorBox(m_window, bytesToScreen(text) + tr("\nTheir notes stay in the tree."));
     }
 }
