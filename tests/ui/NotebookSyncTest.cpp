@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,40 @@ TEST_F(NotebookSync, ATreeChangedOutsideIsShownWhenNothingChangedHere)
     EXPECT_EQ(dir.read("ztree.dat"), theirs); // nothing of ours to add: not written
     exit();
     EXPECT_EQ(dir.read("ztree.dat"), theirs);
+}
+
+// A change of captions only, the commonest change another machine makes,
+// leaves the tree as the user had it: scrolled where it was, the same nodes
+// open, the same node current.
+TEST_F(NotebookSync, CaptionsChangedOutsideLeaveTheTreeWhereItWas)
+{
+    std::vector<TreeRow> rows;
+    for (int i = 0; i < 200; ++i) {
+        rows.push_back({0, "Top " + std::to_string(i), "Top " + std::to_string(i) + ".txt"});
+        rows.push_back({1, "Child " + std::to_string(i), "Child " + std::to_string(i) + ".txt"});
+    }
+    writeTreeFile(l.treePath, rows);
+    start();
+    w->m_tree->expandAll();
+    w->m_tree->collapseItem(nodeNamed("Top 150"));
+    NoteNode* current = nodeNamed("Child 120");
+    w->m_tree->setCurrentItem(current);
+    QScrollBar* bar = w->m_tree->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    rows[241].caption = "Child 120 renamed"; // the current node
+    rows[10].caption = "Top 5 renamed";
+    replaceTree(rows);
+    EXPECT_TRUE(waitUntil([&] { return current->caption() == "Child 120 renamed"; }, 5000));
+    EXPECT_EQ(nodeNamed("Top 5 renamed"), NoteTree::nodeOf(w->m_tree->topLevelItem(5)));
+    EXPECT_EQ(w->m_tree->selected(), current);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_FALSE(nodeNamed("Top 150")->isExpanded());
+    EXPECT_TRUE(nodeNamed("Top 151")->isExpanded());
+    EXPECT_EQ(w->m_tree->rows(), rows);
 }
 
 TEST_F(NotebookSync, ATreeChangedOnBothSidesIsMerged)

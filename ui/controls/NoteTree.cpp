@@ -379,10 +379,36 @@ void NoteTree::setRows(const std::vector<TreeRow>& rows)
     reshape(rows); // an empty tree: every node is new, none goes
 }
 
+bool NoteTree::hasShapeOf(const std::vector<NoteNode*>& nodes, const std::vector<TreeRow>& rows) const
+{
+    if (nodes.size() != rows.size())
+        return false;
+    // In tree order a node's parent is on the path of the nodes before it.
+    std::vector<const QTreeWidgetItem*> path;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const QTreeWidgetItem* parent = nodes[i]->parent();
+        while (!path.empty() && path.back() != parent)
+            path.pop_back();
+        if (int(path.size()) != rows[i].depth || nodes[i]->record.fileName != rows[i].fileName)
+            return false;
+        path.push_back(nodes[i]);
+    }
+    return true;
+}
+
 std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
 {
     QTreeWidgetItem* current = currentItem();
     const std::vector<NoteNode*> old = nodesInOrder();
+    // Only captions changed (the commonest change from elsewhere): each node
+    // would be matched with the row at its own place, so the captions are
+    // changed where they are, and the view keeps its scrolling.
+    if (hasShapeOf(old, rows)) {
+        for (size_t i = 0; i < old.size(); ++i)
+            if (old[i]->caption() != rows[i].caption)
+                old[i]->setCaption(rows[i].caption);
+        return {};
+    }
     // The nodes by file name: the first in tree order is taken first, the next
     // of the same name follows in nextOfName. The names are the nodes' own.
     NameTable firstOfName(old.size());
