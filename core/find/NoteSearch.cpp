@@ -82,18 +82,15 @@ private:
 
 namespace {
 
-// Whether a note's bytes can hold the ASCII text t as findInText finds it,
-// told from the bytes alone, or -1 when the note has to be decoded for that.
-// Plain ASCII bytes decode to the same characters, one each, line ends
+// Whether a note's bytes alone tell that findInText finds no ASCII text t in
+// it: plain ASCII bytes decode to the same characters, one each, line ends
 // apart; t holds no line end, so the lines are the same; and case folding
 // keeps ASCII within ASCII. A byte beyond ASCII sends the note down the
 // decoding path: it may be Windows-1252 or UTF-16, a no-break space, or a
 // letter such as the KELVIN SIGN that folds to an ASCII one.
-int asciiNoteMayHold(std::string_view bytes, const AsciiSearch& t)
+bool bytesRuleOut(std::string_view bytes, const AsciiSearch& t)
 {
-    if (!isAscii(bytes))
-        return -1;
-    return t.occursIn(bytes) ? 1 : 0;
+    return isAscii(bytes) && !t.occursIn(bytes);
 }
 
 } // namespace
@@ -136,8 +133,11 @@ NoteFileWalk::NoteFileWalk(int count, std::function<std::string(int)> pathOf, in
                            FindOptions options)
     : m_pathOf(std::move(pathOf)), m_order(start, count), m_start(start), m_t(std::move(t)), m_options(options)
 {
-    m_tIsAscii = std::all_of(m_t.begin(), m_t.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (m_tIsAscii)
+    // Only a text findInText can find, within a line: neither an empty one
+    // nor one holding a line end.
+    if (!m_t.isEmpty() && std::all_of(m_t.begin(), m_t.end(), [](QChar c) {
+            return c.unicode() < 0x80 && c != u'\n' && c != u'\r';
+        }))
         m_ascii = std::make_unique<AsciiSearch>(m_t.toStdString(), m_options.matchCase);
 }
 
@@ -165,13 +165,8 @@ bool NoteFileWalk::search(int i, qsizetype& position)
         position = findInText(note.text, 0, m_t, m_options);
         return position >= 0;
     }
-    if (m_tIsAscii) {
-        // findInText finds neither an empty text nor one across a line end.
-        const int may = m_t.isEmpty() || m_t.contains(u'\n') || m_t.contains(u'\r') ? 0
-                                                                                  : asciiNoteMayHold(bytes, *m_ascii);
-        if (may == 0)
-            return false;
-    }
+    if (m_ascii && bytesRuleOut(bytes, *m_ascii))
+        return false;
     position = findInText(decodeNote(bytes).text, 0, m_t, m_options);
     return position >= 0;
 }

@@ -60,8 +60,7 @@ private:
 
     std::function<std::string(int)> m_pathOf;
     std::unique_ptr<FolderEntries> m_folder; // the folder of the notes read last
-    std::unique_ptr<AsciiSearch> m_ascii;    // t in bytes, when it is plain ASCII
-    bool m_tIsAscii = false;
+    std::unique_ptr<AsciiSearch> m_ascii;    // t in bytes, when it is plain ASCII within a line
     FindWalk m_order;
     int m_start;
     QString m_t;

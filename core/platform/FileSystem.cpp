@@ -168,10 +168,35 @@ int openRegular(Stat statPath, Open openPath, struct stat& st, int& error)
     return fd;
 }
 
+// The status and the open of openRegular for a path.
+auto statOfPath(const std::string& path)
+{
+    return [&path](struct stat& st) { return ::stat(path.c_str(), &st) == -1 ? errno : 0; };
+}
+
+auto openOfPath(const std::string& path)
+{
+    return [&path] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); };
+}
+
 int openRegularFile(const std::string& path, struct stat& st, int& error)
 {
-    return openRegular([&](struct stat& s) { return ::stat(path.c_str(), &s) == -1 ? errno : 0; },
-                       [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }, st, error);
+    return openRegular(statOfPath(path), openOfPath(path), st, error);
+}
+
+// One read of at most room bytes into into, tried again when a signal cut it
+// short; n is 0 at the file's end.
+int readOnce(int fd, char* into, size_t room, size_t& n)
+{
+    for (;;) {
+        const ssize_t r = ::read(fd, into, room);
+        if (r >= 0) {
+            n = size_t(r);
+            return 0;
+        }
+        if (errno != EINTR)
+            return errno;
+    }
 }
 
 // The read of readWholeFile, the file opened as openRegular opens it.
@@ -189,17 +214,9 @@ int readOpened(Stat statPath, Open openPath, std::string& bytes, struct stat* op
     const size_t size = size_t(st.st_size);
     bytes.resize(size);
     size_t done = 0;
-    while (error == 0 && done < size) {
-        const ssize_t n = ::read(fd, bytes.data() + done, size - done);
-        if (n == -1 && errno == EINTR)
-            continue;
-        if (n == -1)
-            error = errno;
-        else if (n == 0)
+    for (size_t n = 0; done < size; done += n)
+        if ((error = readOnce(fd, bytes.data() + done, size - done, n)) != 0 || n == 0)
             break;
-        else
-            done += size_t(n);
-    }
     ::close(fd);
     if (error != 0)
         bytes.clear();
@@ -214,9 +231,7 @@ int readOpened(Stat statPath, Open openPath, std::string& bytes, struct stat* op
 
 int readWholeFile(const std::string& path, std::string& bytes, struct stat* opened)
 {
-    return readOpened([&](struct stat& st) { return ::stat(path.c_str(), &st) == -1 ? errno : 0; },
-                      [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }, bytes,
-                      opened);
+    return readOpened(statOfPath(path), openOfPath(path), bytes, opened);
 }
 
 int readFilePieces(const std::string& path, const std::function<void(const char* data, size_t size)>& take,
@@ -230,19 +245,10 @@ int readFilePieces(const std::string& path, const std::function<void(const char*
     constexpr size_t pieceSize = size_t(1) << 20;
     const size_t size = size_t(st.st_size);
     std::string piece(std::min(size, pieceSize), '\0');
-    size_t done = 0;
-    while (error == 0 && done < size) {
-        const ssize_t n = ::read(fd, piece.data(), std::min(piece.size(), size - done));
-        if (n == -1 && errno == EINTR)
-            continue;
-        if (n == -1)
-            error = errno;
-        else if (n == 0)
+    for (size_t done = 0, n = 0; done < size; done += n) {
+        if ((error = readOnce(fd, piece.data(), std::min(piece.size(), size - done), n)) != 0 || n == 0)
             break;
-        else {
-            take(piece.data(), size_t(n));
-            done += size_t(n);
-        }
+        take(piece.data(), n);
     }
     ::close(fd);
     if (error == 0 && opened)

@@ -41,6 +41,26 @@ const QString notInFile = QStringLiteral(" text not found - searched entire file
 const QString notInFiles = QStringLiteral(" text not found - searched all files");
 const QString stopped = QStringLiteral(" search stopped");
 
+// One of the four combinations of the options (bit 0 match case, bit 1 whole
+// words), and the same as the flags of QTextDocument::find.
+FindOptions findOptionsOf(int flags)
+{
+    FindOptions options;
+    options.matchCase = flags & 1;
+    options.wholeWords = flags & 2;
+    return options;
+}
+
+QTextDocument::FindFlags documentFlagsOf(const FindOptions& options)
+{
+    QTextDocument::FindFlags flags;
+    if (options.matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (options.wholeWords)
+        flags |= QTextDocument::FindWholeWords;
+    return flags;
+}
+
 class FindDialogTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -603,14 +623,8 @@ TEST_F(FindDialogTest, ALineCutIntoBlocksIsSearchedAsOneLine)
                               QStringLiteral("wi)"),  QStringLiteral("kiwixyz"), QStringLiteral("a b"),
                               QStringLiteral("xyz)")};
     for (const int flags : {0, 1, 2, 3}) {
-        FindOptions options;
-        options.matchCase = flags & 1;
-        options.wholeWords = flags & 2;
-        QTextDocument::FindFlags wholeFlags;
-        if (options.matchCase)
-            wholeFlags |= QTextDocument::FindCaseSensitively;
-        if (options.wholeWords)
-            wholeFlags |= QTextDocument::FindWholeWords;
+        const FindOptions options = findOptionsOf(flags);
+        const QTextDocument::FindFlags wholeFlags = documentFlagsOf(options);
         f->m_caseSensitiveBox->setChecked(options.matchCase);
         f->m_wholeWordsBox->setChecked(options.wholeWords);
         for (const QString& t : probes) {
@@ -716,14 +730,8 @@ TEST(FindMatch, InMemoryMatchGivesTheEditorsPositions)
         ASSERT_EQ(doc->characterCount() - 1, text.size());
         const QString t = QString::fromUtf8(c.t);
         for (const int flags : {0, 1, 2, 3}) {
-            FindOptions options;
-            options.matchCase = flags & 1;
-            options.wholeWords = flags & 2;
-            QTextDocument::FindFlags editorFlags;
-            if (options.matchCase)
-                editorFlags |= QTextDocument::FindCaseSensitively;
-            if (options.wholeWords)
-                editorFlags |= QTextDocument::FindWholeWords;
+            const FindOptions options = findOptionsOf(flags);
+            const QTextDocument::FindFlags editorFlags = documentFlagsOf(options);
             for (qsizetype from = 0; from <= text.size(); ++from) {
                 const QTextCursor m = doc->find(t, int(from), editorFlags);
                 const qsizetype editorAt = m.isNull() ? -1 : m.selectionStart();

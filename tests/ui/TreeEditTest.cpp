@@ -16,6 +16,7 @@
 #include "ui/dialogs/QuestionBox.h"
 #include "ui/main/LongCommand.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/NoteSession.h"
 #include "ui/main/NotebookSync.h"
 
 #include <QAction>
@@ -539,7 +540,7 @@ TEST_F(TreeDelete, WhileALongDeleteRunsTheWindowIsServedAndNothingElseTouchesThe
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!QApplication::overrideCursor())
+        if (!w->noteSession()->longCommandRunning())
             return; // not yet at the files, or already past them
         if (++served > 1)
             return;
@@ -575,7 +576,7 @@ TEST_F(TreeDelete, AWindowClosedWhileALongDeleteRunsClosesOnceItIsOver)
     QTimer during;
     during.setInterval(0);
     QObject::connect(&during, &QTimer::timeout, [&] {
-        if (!QApplication::overrideCursor())
+        if (!w->noteSession()->longCommandRunning())
             return;
         if (!asked) {
             asked = true;

@@ -379,7 +379,11 @@ void NoteTree::setRows(const std::vector<TreeRow>& rows)
     reshape(rows); // an empty tree: every node is new, none goes
 }
 
-bool NoteTree::hasShapeOf(const std::vector<NoteNode*>& nodes, const std::vector<TreeRow>& rows) const
+namespace {
+
+// Whether nodes, in tree order, stand where rows put them: the same file name
+// at the same depth under the same parent, row by row.
+bool hasShapeOf(const std::vector<NoteNode*>& nodes, const std::vector<TreeRow>& rows)
 {
     if (nodes.size() != rows.size())
         return false;
@@ -395,6 +399,8 @@ bool NoteTree::hasShapeOf(const std::vector<NoteNode*>& nodes, const std::vector
     }
     return true;
 }
+
+} // namespace
 
 std::vector<DetachedNode> NoteTree::reshape(const std::vector<TreeRow>& rows)
 {

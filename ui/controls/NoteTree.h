@@ -174,9 +174,6 @@ protected:
     void drawRowHighlighted(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
-    // Whether nodes, in tree order, stand where rows put them: the same file
-    // name at the same depth under the same parent, row by row.
-    bool hasShapeOf(const std::vector<NoteNode*>& nodes, const std::vector<TreeRow>& rows) const;
     void capCaptionEdit(QLineEdit* line, const QString& text);
     // e with its x moved into the caption column when it lies right of it, so
     // the view takes it for a press on that row.
