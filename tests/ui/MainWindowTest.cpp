@@ -133,6 +133,15 @@ TEST_F(MainWindowTest, SwitchingSavesTheNoteLeftAndLoadsTheNextOnlyWhenTheMessag
     w->m_editor->setPlainText(QStringLiteral("one\ntwo\tthree"));
     select(0);
     EXPECT_EQ(note("C.txt"), "one\r\ntwo\tthree");
+
+    // The wait cursor shows until the load has run, and a window that goes while
+    // a load is still posted leaves none behind.
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    w->m_tree->setCurrentItem(node(1));
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    exit();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainWindowTest, NotesAndCaptionsKeepTheirBytesInEitherEncoding)

@@ -94,6 +94,8 @@ NoteSession::NoteSession(QWidget* window, NoteTree* tree, QPlainTextEdit* editor
 
 NoteSession::~NoteSession()
 {
+    // A switch still waiting for its load leaves no wait cursor behind.
+    setWaitCursor(false);
     if (readOnly())
         refuseWrites(false);
 }
