@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <vector>
 #include <sstream>
 
 #include <fcntl.h>
@@ -69,68 +70,131 @@ int copyFile(const std::string& from, const std::string& to, mode_t mode)
     return 0;
 }
 
-// Moves path (whose status is st) into trash (made ready before), recording
-// shownPath in its information file; a copy and a delete when a rename cannot
-// cross file systems, or always with copy. The folders to sync afterwards go
-// into toSync. Returns 0 or the system's error code.
-int trashInto(const std::string& trash, const std::string& path, const struct stat& st, const std::string& shownPath,
-              bool copy, std::set<std::string>& toSync)
-{
-    if (copy && !S_ISREG(st.st_mode))
-        return EXDEV; // only a regular file's bytes can be carried over
-    std::string base = path.substr(path.find_last_of('/') + 1);
-    // Room for ".trashinfo" and a number within the system's name limit.
-    if (base.size() > 230) {
-        size_t cut = 230;
-        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
-            --cut;
-        base.resize(cut);
-    }
-    const size_t dot = base.find_last_of('.');
-    const std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
-    const std::string ext = stem.size() == base.size() ? "" : base.substr(dot);
+// The name a file takes in a trash: its own, shortened to leave room for
+// ".trashinfo" and a number within the system's name limit, and the stem and
+// extension a number goes between.
+struct TrashName {
+    std::string whole, stem, ext;
+};
 
+TrashName trashNameOf(const std::string& path)
+{
+    TrashName n;
+    n.whole = path.substr(path.find_last_of('/') + 1);
+    if (n.whole.size() > 230) {
+        size_t cut = 230;
+        while (cut > 0 && (static_cast<unsigned char>(n.whole[cut]) & 0xC0) == 0x80)
+            --cut;
+        n.whole.resize(cut);
+    }
+    const size_t dot = n.whole.find_last_of('.');
+    n.stem = dot == std::string::npos || dot == 0 ? n.whole : n.whole.substr(0, dot);
+    n.ext = n.stem.size() == n.whole.size() ? "" : n.whole.substr(dot);
+    return n;
+}
+
+// The information file of a file deleted now from shownPath.
+std::string trashInfo(const std::string& shownPath)
+{
     char date[32] = {};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-    const std::string info = "[Trash Info]\nPath=" + encodePath(shownPath) + "\nDeletionDate=" + date + "\n";
+    return "[Trash Info]\nPath=" + encodePath(shownPath) + "\nDeletionDate=" + date + "\n";
+}
 
-    for (int n = 1; n < 10000; ++n) {
-        const std::string name = n == 1 ? base : stem + "." + std::to_string(n) + ext;
-        const std::string infoPath = trash + "/info/" + name + ".trashinfo", filePath = trash + "/files/" + name;
-        // The information file claims the name; it is written first, so a
-        // crash never leaves a file in the trash that cannot be put back.
-        if (const int error = writeNewFile(infoPath, info); error == EEXIST)
+std::string infoPathOf(const std::string& trash, const std::string& name)
+{
+    return trash + "/info/" + name + ".trashinfo";
+}
+
+// Writes the new file at path and leaves it open in fd, not yet synced.
+int writeUnsynced(const std::string& path, const std::string& bytes, int& fd)
+{
+    if (writesAreRefused())
+        return EROFS;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd == -1)
+        return errno;
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
             continue;
-        else if (error != 0)
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(path.c_str());
             return error;
-        if (pathExists(filePath)) {
+        }
+        done += size_t(n);
+    }
+    return 0;
+}
+
+// Claims a free name for a file in trash by writing its information file
+// there: synced at once without fd, else left open in *fd for the caller to
+// sync. The information file is written first, so a crash never leaves a file
+// in the trash that cannot be put back. Returns 0 and the name, or the error.
+int claimName(const std::string& trash, const TrashName& n, const std::string& info, std::string& name, int* fd)
+{
+    for (int i = 1; i < 10000; ++i) {
+        name = i == 1 ? n.whole : n.stem + "." + std::to_string(i) + n.ext;
+        const std::string infoPath = infoPathOf(trash, name);
+        const int error = fd ? writeUnsynced(infoPath, info, *fd) : writeNewFile(infoPath, info);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return error;
+        if (pathExists(trash + "/files/" + name)) {
+            if (fd)
+                ::close(*fd);
             removeFile(infoPath);
             continue;
         }
-        int error = 0;
-        if (!copy && ::rename(path.c_str(), filePath.c_str()) != 0)
-            error = errno;
-        if (copy || error == EXDEV) {
-            // The copy is whole and synced before the note goes; a note that
-            // cannot go takes its copy back out of the trash.
-            error = copyFile(path, filePath, st.st_mode);
-            if (error == 0 && ::unlink(path.c_str()) != 0) {
-                error = errno;
-                ::unlink(filePath.c_str());
-            }
-        }
-        if (error != 0) {
-            removeFile(infoPath);
-            return error;
-        }
-        toSync.insert(folderOf(filePath));
-        toSync.insert(folderOf(path));
         return 0;
     }
     return EEXIST;
+}
+
+// Moves path (whose status is st) into trash (made ready before), recording
+// shownPath in its information file; a copy and a delete when a rename cannot
+// cross file systems, or always with copy. claimed is a name whose synced
+// information file is there already, or empty. The folders to sync afterwards
+// go into toSync. Returns 0 or the system's error code.
+int trashInto(const std::string& trash, const std::string& path, const struct stat& st, const std::string& shownPath,
+              bool copy, std::set<std::string>& toSync, std::string claimed)
+{
+    if (!claimed.empty() && (pathExists(trash + "/files/" + claimed) || (copy && !S_ISREG(st.st_mode)))) {
+        removeFile(infoPathOf(trash, claimed));
+        claimed.clear();
+    }
+    if (copy && !S_ISREG(st.st_mode))
+        return EXDEV; // only a regular file's bytes can be carried over
+    std::string name = std::move(claimed);
+    if (name.empty())
+        if (const int error = claimName(trash, trashNameOf(path), trashInfo(shownPath), name, nullptr); error != 0)
+            return error;
+    const std::string infoPath = infoPathOf(trash, name), filePath = trash + "/files/" + name;
+    int error = 0;
+    if (!copy && ::rename(path.c_str(), filePath.c_str()) != 0)
+        error = errno;
+    if (copy || error == EXDEV) {
+        // The copy is whole and synced before the note goes; a note that
+        // cannot go takes its copy back out of the trash.
+        error = copyFile(path, filePath, st.st_mode);
+        if (error == 0 && ::unlink(path.c_str()) != 0) {
+            error = errno;
+            ::unlink(filePath.c_str());
+        }
+    }
+    if (error != 0) {
+        removeFile(infoPath);
+        return error;
+    }
+    toSync.insert(folderOf(filePath));
+    toSync.insert(folderOf(path));
+    return 0;
 }
 
 
@@ -199,21 +263,23 @@ struct TrashMover::Folder {
 
 TrashMover::~TrashMover()
 {
+    // Names claimed for files that never came take their information files
+    // back out of the trash.
+    for (const auto& [given, claim] : m_claims)
+        removeFile(infoPathOf(claim.trash, claim.name));
     for (const std::string& folder : m_toSync)
         syncFolderOf(folder + "/x");
 }
 
-TrashResult TrashMover::move(const std::string& given)
+bool TrashMover::check(const std::string& given, struct stat& st, std::string& path, TrashResult& result)
 {
-    TrashResult result;
-    struct stat st {};
     if (given.empty() || given[0] != '/' || ::lstat(given.c_str(), &st) != 0) {
         result.error = given.empty() || given[0] != '/' ? EINVAL : errno;
-        return result;
+        return false;
     }
     if (S_ISDIR(st.st_mode)) {
         result.error = EISDIR;
-        return result;
+        return false;
     }
     const std::string folder = folderOf(given);
     if (!m_plan || folder != m_folder) {
@@ -244,18 +310,18 @@ TrashResult TrashMover::move(const std::string& given)
         m_plan = std::move(plan);
         m_folder = folder;
     }
-    Folder& plan = *m_plan;
+    const Folder& plan = *m_plan;
     if (!plan.resolved) {
         result.error = plan.resolveError;
-        return result;
+        return false;
     }
     // A notebook opened read-only keeps every file where it is.
     if (writesAreRefused()) {
         result.outcome = TrashOutcome::CannotRemove;
         result.error = EROFS;
-        return result;
+        return false;
     }
-    const std::string path = plan.real + given.substr(given.find_last_of('/'));
+    path = plan.real + given.substr(given.find_last_of('/'));
     // In a sticky folder only the owner of the entry or of the folder may.
     const uid_t me = ::geteuid();
     int removal = plan.accessError;
@@ -264,48 +330,141 @@ TrashResult TrashMover::move(const std::string& given)
     if (removal != 0) {
         result.outcome = TrashOutcome::CannotRemove;
         result.error = removal;
+        return false;
+    }
+    return true;
+}
+
+std::vector<TrashMover::Candidate> TrashMover::candidates(const std::string& path, const struct stat& st)
+{
+    Folder& plan = *m_plan;
+    // A rename into the home trash, or where it cannot cross (a bind mount) a
+    // copy and a delete.
+    if (plan.homeKnown && plan.homeDevice == st.st_dev)
+        return {{plan.home, path, false}};
+    if (!plan.topKnown) {
+        plan.top = mountPointOf(folderOf(path));
+        plan.topKnown = true;
+    }
+    const std::string topPrefix = plan.top == "/" ? "" : plan.top;
+    const std::string shown = path.substr(topPrefix.size() + 1);
+    const std::string uid = std::to_string(::geteuid());
+    std::vector<Candidate> tries;
+    struct stat shared {};
+    const std::string sharedTrash = topPrefix + "/.Trash";
+    if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX))
+        tries.push_back({sharedTrash + "/" + uid, shown, false});
+    tries.push_back({topPrefix + "/.Trash-" + uid, shown, false});
+    // No trash on that file system: the home trash takes a copy.
+    if (plan.homeKnown)
+        tries.push_back({plan.home, path, true});
+    return tries;
+}
+
+bool TrashMover::ready(const std::string& trash)
+{
+    if (m_ready.count(trash))
+        return true;
+    if (!ensureTrash(trash))
+        return false;
+    m_ready.insert(trash);
+    return true;
+}
+
+void TrashMover::expect(std::vector<std::string> paths)
+{
+    m_expected = std::move(paths);
+    m_expectedAt.clear();
+    m_expectedAt.reserve(m_expected.size());
+    for (size_t i = 0; i < m_expected.size(); ++i)
+        m_expectedAt.emplace(m_expected[i], i);
+    m_nextExpected = 0;
+}
+
+void TrashMover::dropClaim(const std::string& given)
+{
+    const auto it = m_claims.find(given);
+    if (it == m_claims.end())
+        return;
+    removeFile(infoPathOf(it->second.trash, it->second.name));
+    m_claims.erase(it);
+}
+
+void TrashMover::passTo(const std::string& given)
+{
+    const auto at = m_expectedAt.find(given);
+    if (at == m_expectedAt.end() || at->second < m_nextExpected)
+        return; // not expected, or expected earlier: moved the ordinary way
+    // The files expected before it were passed by: their names go back.
+    for (size_t i = m_nextExpected; i < at->second; ++i)
+        dropClaim(m_expected[i]);
+    m_nextExpected = at->second + 1;
+    if (m_claims.count(given))
+        return;
+    // Claims names for the next files in the trash each goes to first,
+    // writing their information files and syncing them together: the syncs
+    // are what a move of many files spends its time on, and together the file
+    // system takes them in one go.
+    struct Pending {
+        const std::string* given;
+        Claim claim;
+        int fd;
+    };
+    std::vector<Pending> pending;
+    for (size_t i = at->second; i < m_expected.size() && pending.size() < ClaimedAhead; ++i) {
+        const std::string& next = m_expected[i];
+        struct stat st {};
+        std::string path;
+        TrashResult ignored;
+        if (m_claims.count(next) || !check(next, st, path, ignored))
+            continue;
+        const std::vector<Candidate> tries = candidates(path, st);
+        if (tries.empty() || tries.front().copy || !ready(tries.front().trash))
+            continue;
+        Pending p{&next, {tries.front().trash, {}}, -1};
+        if (claimName(p.claim.trash, trashNameOf(path), trashInfo(tries.front().shown), p.claim.name, &p.fd) == 0)
+            pending.push_back(std::move(p));
+    }
+    for (const Pending& p : pending)
+        ::sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    for (Pending& p : pending) {
+        bool synced = ::fsync(p.fd) == 0;
+        synced = ::close(p.fd) == 0 && synced;
+        if (synced)
+            m_claims.emplace(*p.given, std::move(p.claim));
+        else
+            removeFile(infoPathOf(p.claim.trash, p.claim.name));
+    }
+}
+
+TrashResult TrashMover::move(const std::string& given)
+{
+    passTo(given);
+    TrashResult result;
+    struct stat st {};
+    std::string path;
+    if (!check(given, st, path, result)) {
+        dropClaim(given);
         return result;
     }
-
-    const auto tryTrash = [&](const std::string& trash, const std::string& shownPath, bool copy) {
-        if (!m_ready.count(trash)) {
-            if (!ensureTrash(trash))
-                return false;
-            m_ready.insert(trash);
+    for (const Candidate& c : candidates(path, st)) {
+        if (!ready(c.trash))
+            continue;
+        std::string claimed;
+        if (const auto it = m_claims.find(given); it != m_claims.end() && it->second.trash == c.trash) {
+            claimed = std::move(it->second.name);
+            m_claims.erase(it);
         }
-        const int e = trashInto(trash, path, st, shownPath, copy, m_toSync);
+        const int e = trashInto(c.trash, path, st, c.shown, c.copy, m_toSync, std::move(claimed));
         if (e == 0) {
+            dropClaim(given);
             result.outcome = TrashOutcome::Trashed;
-            result.trash = trash;
-            return true;
+            result.trash = c.trash;
+            return result;
         }
         result.error = e;
-        return false;
-    };
-
-    if (plan.homeKnown && plan.homeDevice == st.st_dev) {
-        // A rename, or where it cannot cross (a bind mount) a copy and a delete.
-        if (tryTrash(plan.home, path, false))
-            return result;
-    } else {
-        if (!plan.topKnown) {
-            plan.top = mountPointOf(folderOf(path));
-            plan.topKnown = true;
-        }
-        const std::string topPrefix = plan.top == "/" ? "" : plan.top;
-        const std::string shown = path.substr(topPrefix.size() + 1);
-        const std::string uid = std::to_string(me);
-        struct stat shared {};
-        const std::string sharedTrash = topPrefix + "/.Trash";
-        if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX)
-            && tryTrash(sharedTrash + "/" + uid, shown, false))
-            return result;
-        if (tryTrash(topPrefix + "/.Trash-" + uid, shown, false))
-            return result;
-        // No trash on that file system: the home trash takes a copy.
-        if (plan.homeKnown && tryTrash(plan.home, path, true))
-            return result;
     }
+    dropClaim(given);
     if (!result.error)
         result.error = ENOENT;
     return result;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include <grp.h>
 #include <sched.h>
@@ -96,6 +98,71 @@ TEST_F(TrashTest, TrashedNotesCanBePutBackWhereTheyWere)
         const std::string from = trashedFrom(std::string(trashed[i]) + ".trashinfo");
         ASSERT_EQ(replaceFile(data.file(std::string("Trash/files/") + trashed[i]), from), 0);
         EXPECT_EQ(notebook.read(from.substr(notebook.path().size())), bytes[i]);
+    }
+}
+
+// Told the files to come, the mover claims their names ahead, some at a time.
+// What it moves lands as a single move would land it, a name taken in the
+// trash meanwhile is never overwritten, and nothing it claimed for a file that
+// was passed by or never moved stays in the trash.
+TEST_F(TrashTest, AMoverToldTheFilesToComeLeavesTheTrashAsSingleMovesWould)
+{
+    constexpr size_t count = TrashMover::ClaimedAhead + 20;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = "Text Files/N" + std::to_string(i) + ".txt";
+        notebook.write(name, std::to_string(i));
+        paths.push_back(notebook.file(name));
+    }
+    const auto entries = [&](const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(data.file(folder)))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    std::set<std::string> moved;
+    {
+        TrashMover mover;
+        mover.expect(paths);
+        ASSERT_EQ(mover.move(paths[0]).outcome, TrashOutcome::Trashed);
+        moved.insert("N0.txt");
+        // The names of the files that come next are claimed already.
+        EXPECT_EQ(entries("Trash/info").size(), TrashMover::ClaimedAhead);
+        EXPECT_EQ(entries("Trash/files"), moved);
+        // Another program takes a claimed name meanwhile: it is kept, and the
+        // note takes the next free name.
+        data.write("Trash/files/N1.txt", "someone else's");
+        ASSERT_EQ(mover.move(paths[1]).outcome, TrashOutcome::Trashed);
+        EXPECT_EQ(data.read("Trash/files/N1.txt"), "someone else's");
+        EXPECT_EQ(data.read("Trash/files/N1.2.txt"), "1");
+        EXPECT_EQ(trashedFrom("N1.2.txt.trashinfo"), paths[1]);
+        moved.insert({"N1.txt", "N1.2.txt"});
+        // Files 2 to 9 are passed by (their nodes stay); the rest move, beyond
+        // the first claims too, except the last five.
+        for (size_t i = 10; i + 5 < count; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(mover.move(paths[i]).outcome, TrashOutcome::Trashed);
+            const std::string name = "N" + std::to_string(i) + ".txt";
+            EXPECT_EQ(trashedFrom(name + ".trashinfo"), paths[i]);
+            moved.insert(name);
+        }
+        // The names claimed for the files passed by went back as they were passed.
+        for (size_t i = 2; i < 10; ++i)
+            EXPECT_FALSE(data.exists("Trash/info/N" + std::to_string(i) + ".txt.trashinfo")) << i;
+        // A file passed by can still be moved, the ordinary way.
+        ASSERT_EQ(mover.move(paths[5]).outcome, TrashOutcome::Trashed);
+        moved.insert("N5.txt");
+        EXPECT_EQ(trashedFrom("N5.txt.trashinfo"), paths[5]);
+    }
+    EXPECT_EQ(entries("Trash/files"), moved);
+    std::set<std::string> described;
+    for (const std::string& name : entries("Trash/info"))
+        described.insert(name.substr(0, name.size() - std::string(".trashinfo").size()));
+    moved.erase("N1.txt"); // the other program's file, which has no information file of ours
+    EXPECT_EQ(described, moved);
+    for (size_t i = 0; i < count; ++i) {
+        const bool gone = i < 2 || i == 5 || (i >= 10 && i + 5 < count);
+        EXPECT_EQ(pathExists(paths[i]), !gone) << i;
     }
 }
 

@@ -449,6 +449,14 @@ TEST(ForcedEnd, ASignalDuringALongDeleteStopsItWithTreeAndFilesInStep)
     EXPECT_GT(trashed, 0);
     EXPECT_LT(trashed, notes) << "the Delete was over before the signal came";
     EXPECT_EQ(qsizetype(left.size()) + trashed, qsizetype(rows.size()));
+    // Every file in the trash has its information file, and no information
+    // file is left for a note that did not go.
+    std::set<std::string> inTrash, described;
+    for (const QString& name : run.entries(data, QStringLiteral("Trash/files")))
+        inTrash.insert(name.toStdString() + ".trashinfo");
+    for (const QString& name : run.entries(data, QStringLiteral("Trash/info")))
+        described.insert(name.toStdString());
+    EXPECT_EQ(described, inTrash);
     EXPECT_TRUE(named.count("Kept.txt"));
     ASSERT_TRUE(named.count("Gone.txt")); // the top goes last
     EXPECT_EQ(run.dir.read("Text Files/Gone.txt"), "Gone");

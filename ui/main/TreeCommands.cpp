@@ -198,12 +198,27 @@ void TreeCommands::removeNode(NoteNode* node)
         return it != sharedInSubtree.end() && m_tree->nodesNaming(name) > it->second;
     };
 
+    // Tens of thousands of files take a while: the window stays served until
+    // the Delete is over.
+    LongCommand served(m_session);
     // Children before their parents: a node stays when a child of it does.
     // The folder of the notes and the trash are looked into once, and synced
     // once at the end.
     FolderEntries notes(m_session->locations().textFilesPath);
     notes.expectLookups(subtree.size());
     TrashMover trash;
+    {
+        // The files the first pass below moves, in its order: the trash then
+        // readies them some at a time.
+        std::vector<std::string> expected;
+        expected.reserve(subtree.size());
+        for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+            if (!namedElsewhere((*it)->record.fileName) && notes.entryExists((*it)->record.fileName))
+                expected.push_back(m_session->notePath(*it));
+            served.serve();
+        }
+        trash.expect(std::move(expected));
+    }
     // A termination signal stops the removal between two files: what has not
     // gone yet stays in the tree, and the program ends the ordinary way.
     bool stopped = false;
@@ -237,9 +252,6 @@ void TreeCommands::removeNode(NoteNode* node)
         problems.push_back(userMessage(tr("Cannot delete file %1: %2."), {path, std::strerror(trashed.error)}));
         return FileFate::Stays;
     };
-    // Tens of thousands of files take a while: the window stays served until
-    // the Delete is over.
-    LongCommand served(m_session);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         NoteNode* n = *it;
