@@ -340,15 +340,39 @@ int writeNewFile(const std::string& path, const std::string& bytes)
     return writeNewFile(path, [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); });
 }
 
-int writeNewFile(const std::string& path, const ByteProducer& produce)
+namespace {
+
+int writeNewFileOpen(const std::string& path, const ByteProducer& produce, int& fd)
 {
     if (writesRefused)
         return EROFS;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd == -1)
         return errno;
-    int error = produce([fd](const char* data, size_t size) { return writeAll(fd, data, size); });
-    if (error == 0 && ::fsync(fd) == -1)
+    const int error = produce([fd](const char* data, size_t size) { return writeAll(fd, data, size); });
+    if (error != 0) {
+        ::close(fd);
+        fd = -1;
+        ::unlink(path.c_str());
+    }
+    return error;
+}
+
+} // namespace
+
+int writeNewFileUnsynced(const std::string& path, const std::string& bytes, int& fd)
+{
+    return writeNewFileOpen(path, [&bytes](const ByteWriter& write) { return write(bytes.data(), bytes.size()); },
+                            fd);
+}
+
+int writeNewFile(const std::string& path, const ByteProducer& produce)
+{
+    int fd = -1;
+    int error = writeNewFileOpen(path, produce, fd);
+    if (error != 0)
+        return error;
+    if (::fsync(fd) == -1)
         error = errno;
     if (::close(fd) == -1 && error == 0)
         error = errno;

@@ -68,6 +68,9 @@ using ByteProducer = std::function<int(const ByteWriter& write)>;
 // file begun is removed again.
 int writeNewFile(const std::string& path, const std::string& bytes);
 int writeNewFile(const std::string& path, const ByteProducer& produce);
+// The same, but the file is left open in fd, not yet synced: the caller syncs
+// it (with others, which costs about what one sync does) and closes it.
+int writeNewFileUnsynced(const std::string& path, const std::string& bytes, int& fd);
 
 // Puts from in place of to in one step. Returns 0, or the system's error code.
 int replaceFile(const std::string& from, const std::string& to);

@@ -109,29 +109,6 @@ std::string infoPathOf(const std::string& trash, const std::string& name)
     return trash + "/info/" + name + ".trashinfo";
 }
 
-// Writes the new file at path and leaves it open in fd, not yet synced.
-int writeUnsynced(const std::string& path, const std::string& bytes, int& fd)
-{
-    if (writesAreRefused())
-        return EROFS;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd == -1)
-        return errno;
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(path.c_str());
-            return error;
-        }
-        done += size_t(n);
-    }
-    return 0;
-}
-
 // Claims a free name for a file in trash by writing its information file
 // there: synced at once without fd, else left open in *fd for the caller to
 // sync. The information file is written first, so a crash never leaves a file
@@ -141,7 +118,7 @@ int claimName(const std::string& trash, const TrashName& n, const std::string& i
     for (int i = 1; i < 10000; ++i) {
         name = i == 1 ? n.whole : n.stem + "." + std::to_string(i) + n.ext;
         const std::string infoPath = infoPathOf(trash, name);
-        const int error = fd ? writeUnsynced(infoPath, info, *fd) : writeNewFile(infoPath, info);
+        const int error = fd ? writeNewFileUnsynced(infoPath, info, *fd) : writeNewFile(infoPath, info);
         if (error == EEXIST)
             continue;
         if (error != 0)
@@ -165,12 +142,15 @@ int claimName(const std::string& trash, const TrashName& n, const std::string& i
 int trashInto(const std::string& trash, const std::string& path, const struct stat& st, const std::string& shownPath,
               bool copy, std::set<std::string>& toSync, std::string claimed)
 {
-    if (!claimed.empty() && (pathExists(trash + "/files/" + claimed) || (copy && !S_ISREG(st.st_mode)))) {
-        removeFile(infoPathOf(trash, claimed));
+    if (copy && !S_ISREG(st.st_mode)) {
+        if (!claimed.empty())
+            removeFile(infoPathOf(trash, claimed));
+        return EXDEV; // only a regular file's bytes can be carried over
+    }
+    if (!claimed.empty() && pathExists(trash + "/files/" + claimed)) {
+        removeFile(infoPathOf(trash, claimed)); // another program took the name meanwhile
         claimed.clear();
     }
-    if (copy && !S_ISREG(st.st_mode))
-        return EXDEV; // only a regular file's bytes can be carried over
     std::string name = std::move(claimed);
     if (name.empty())
         if (const int error = claimName(trash, trashNameOf(path), trashInfo(shownPath), name, nullptr); error != 0)

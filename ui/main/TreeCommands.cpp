@@ -206,15 +206,20 @@ void TreeCommands::removeNode(NoteNode* node)
     // once at the end.
     FolderEntries notes(m_session->locations().textFilesPath);
     notes.expectLookups(subtree.size());
+    // The nodes with a file of their own to remove: a file a remaining node
+    // also names holds that node's text and stays. Looked up once, in the
+    // order the first pass below goes, which the trash is told so that it
+    // readies the files some at a time.
+    std::unordered_set<const NoteNode*> ownFile;
     TrashMover trash;
     {
-        // The files the first pass below moves, in its order: the trash then
-        // readies them some at a time.
         std::vector<std::string> expected;
         expected.reserve(subtree.size());
         for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-            if (!namedElsewhere((*it)->record.fileName) && notes.entryExists((*it)->record.fileName))
+            if (!namedElsewhere((*it)->record.fileName) && notes.entryExists((*it)->record.fileName)) {
+                ownFile.insert(*it);
                 expected.push_back(m_session->notePath(*it));
+            }
             served.serve();
         }
         trash.expect(std::move(expected));
@@ -226,8 +231,7 @@ void TreeCommands::removeNode(NoteNode* node)
     std::vector<const NoteNode*> waiting;
     std::unordered_set<const NoteNode*> waitingForWord;
     const auto removeFile = [&](const NoteNode* n, bool forGood) {
-        // A file a remaining node also names holds that node's text and stays.
-        if (namedElsewhere(n->record.fileName) || !notes.entryExists(n->record.fileName))
+        if (!ownFile.count(n))
             return FileFate::Gone;
         if (stopped || terminationRequested()) {
             stopped = true;
